@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Texts inside Quindle hold one character per byte, in the Windows-1252 code page that the
+// game's files use. Unicode appears only at the edges: JSON, the window and file-system paths.
+namespace quindle {
+
+// The Unicode code point that a Windows-1252 byte stands for. The five bytes that the code
+// page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls of the same
+// value.
+char32_t CodePointOfByte(unsigned char byte);
+
+// UTF-8 form of a single-byte text. Every byte has a character, so this never fails.
+std::string Utf8FromText(std::string_view text);
+
+// Single-byte text of a UTF-8 string; empty when the string is not valid UTF-8 or holds a
+// character that Windows-1252 cannot represent.
+std::optional<std::string> TextFromUtf8(std::string_view utf8);
+
+// Upper- and lower-casing within Windows-1252: a-z and every accented letter that has a partner
+// in the code page (à-þ but ÷, š, œ, ž, ÿ). ß and µ have no single-byte partner and stay.
+std::string UpperCaseText(std::string_view text);
+std::string LowerCaseText(std::string_view text);
+
+// The text of an integer as every caption and row shows it: one leading blank for 0 and above,
+// a minus sign and no blank for negative numbers (7 gives " 7", -7 gives "-7").
+std::string NumberText(std::int64_t number);
+
+// File-system paths from and to single-byte texts (this platform's paths are UTF-8).
+std::filesystem::path PathFromText(std::string_view text);
+// Characters that Windows-1252 cannot represent become '?'.
+std::string TextFromPath(const std::filesystem::path& path);
+
+}  // namespace quindle

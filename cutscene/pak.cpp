@@ -1,0 +1,1 @@
+#include "cutscene/pak.h"

@@ -1,0 +1,1 @@
+#include "cutscene/table.h"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/io.h"
+#include "common/result.h"
+
+namespace quindle {
+
+// The game version of a loaded table: 5 for a plain "cutseq.bin", 4 for an unpacked
+// "cutseq.pak". Object names are kept for versions 1 to 5.
+using GameVersion = int;
+inline constexpr GameVersion kPlainTableVersion = 5;
+inline constexpr GameVersion kPackageVersion = 4;
+
+inline constexpr int kTableEntryCount = 44;
+inline constexpr int kPlainTableRecordCount = 44;
+inline constexpr int kPackageRecordCount = 30;
+inline constexpr int kMaxActorCount = 99;  // actor entries are read for counts 1..99
+
+struct TableEntry {
+  std::int32_t recordOffset = 0;
+  std::uint32_t secondWord = 0;  // kept as read, never interpreted
+};
+
+struct ActorEntry {
+  std::int32_t frameOffset = 0;
+  std::int16_t objectSlot = 0;  // -1: the actor has no object
+  std::int16_t meshCount = 0;
+};
+
+struct CutSceneRecord {
+  std::int16_t actorCount = 0;
+  std::int16_t frameCount = 0;
+  std::array<std::int32_t, 5> values{};  // values[3] is the sound-track number
+  // Exactly actorCount entries when 1 <= actorCount <= 99, none otherwise.
+  std::vector<ActorEntry> actorEntries;
+
+  std::int32_t soundTrack() const { return values[3]; }
+};
+
+struct CutSceneTable {
+  std::string header;  // 8 single-byte characters
+  std::array<TableEntry, kTableEntryCount> entries{};
+  std::array<CutSceneRecord, kTableEntryCount> records{};  // records[k - 1] is cut-scene k
+  int recordCount = 0;
+
+  const CutSceneRecord& record(int number) const { return records.at(number - 1); }
+};
+
+enum class TableError {
+  NegativeRecordOffset,  // an entry's record offset is below zero
+  ReadFailed,            // the file could not be read
+};
+
+struct TableFailure {
+  TableError code;
+  int cutSceneNumber = 0;        // the record being read (NegativeRecordOffset)
+  std::int32_t recordOffset = 0;  // its offset (NegativeRecordOffset)
+  std::optional<IoFailure> io;    // what the file reported (ReadFailed)
+};
+
+std::string DescribeTableFailure(const TableFailure& failure);
+
+// The 8 header bytes at offset 0; bytes past the end of the file read as zero.
+Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file);
+
+// Reads the offset table and records 1..recordCount (at most 44) into table. Fields past the
+// end of the file read as zero. On a negative record offset the records before it are already
+// in table.
+Status<TableFailure> ReadCutSceneRecords(const RandomAccessFile& file, int recordCount,
+                                         CutSceneTable& table);
+
+}  // namespace quindle

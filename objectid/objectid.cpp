@@ -1,0 +1,1 @@
+#include "objectid/objectid.h"

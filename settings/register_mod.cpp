@@ -1,0 +1,1 @@
+#include "settings/register_mod.h"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The five registry operations that the settings rely on, behind one interface so that the
+// file-backed store and the in-memory double (and a native registry, where there is one) can
+// stand in for each other.
+namespace quindle {
+
+using HKEY = std::uint32_t;  // a key handle, or one of the seven predefined root keys
+using REGSAM = std::uint32_t;
+using LONG = std::int32_t;
+
+inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
+inline constexpr HKEY HKEY_USERS = 0x80000003;
+inline constexpr HKEY HKEY_PERFORMANCE_DATA = 0x80000004;
+inline constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005;
+inline constexpr HKEY HKEY_DYN_DATA = 0x80000006;
+
+inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+
+inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_BINARY = 3;
+
+inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LONG ERROR_ACCESS_DENIED = 5;
+inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_MORE_DATA = 234;
+inline constexpr LONG ERROR_BADDB = 1009;
+
+// Sub-keys, value names and data are single-byte texts; key names match regardless of letter
+// case. Every handle that an open or create gives must be closed with RegCloseKey.
+class RegistryApi {
+ public:
+  virtual ~RegistryApi() = default;
+
+  virtual LONG RegOpenKeyExA(HKEY root, const std::string& subKey, std::uint32_t options,
+                             REGSAM access, HKEY* key) = 0;
+  // type may be null; data may be null to learn the size. A buffer too small gives
+  // ERROR_MORE_DATA and the data's size, and leaves the buffer as it was.
+  virtual LONG RegQueryValueExA(HKEY key, const std::string& valueName, std::uint32_t* reserved,
+                                std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) = 0;
+  virtual LONG RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) = 0;
+  virtual LONG RegSetValueExA(HKEY key, const std::string& valueName, std::uint32_t reserved,
+                              std::uint32_t type, const std::uint8_t* data,
+                              std::uint32_t size) = 0;
+  virtual LONG RegCloseKey(HKEY key) = 0;
+};
+
+}  // namespace quindle

@@ -1,0 +1,59 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace quindle {
+namespace {
+
+TEST(NumberText, BlankBeforeNonNegativeMinusBeforeNegative) {
+  const struct {
+    std::int64_t number;
+    const char* text;
+  } cases[] = {{0, " 0"}, {7, " 7"}, {-7, "-7"}, {32767, " 32767"}, {-32768, "-32768"},
+               {2147483647, " 2147483647"}, {-2147483648LL, "-2147483648"}};
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.number), c.text) << c.number;
+}
+
+TEST(CodePage, EveryByteRoundTripsThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string utf8 = Utf8FromText(all);
+  const auto back = TextFromUtf8(utf8);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all);
+}
+
+TEST(CodePage, SpecialBytesMapToTheirCharacters) {
+  EXPECT_EQ(CodePointOfByte(0x80), U'\u20AC');
+  EXPECT_EQ(CodePointOfByte(0x9F), U'\u0178');
+  EXPECT_EQ(CodePointOfByte(0xE9), U'\u00E9');
+  for (int unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    EXPECT_EQ(CodePointOfByte(static_cast<unsigned char>(unassigned)), static_cast<char32_t>(unassigned));
+  }
+  EXPECT_EQ(Utf8FromText(std::string("\x80\0A", 3)), std::string("\xE2\x82\xAC\0A", 5));
+}
+
+TEST(CodePage, Utf8OutsideTheCodePageIsRefused) {
+  EXPECT_FALSE(TextFromUtf8("\xE2\x82\xAD").has_value());  // U+20AD
+  EXPECT_FALSE(TextFromUtf8("\xC3").has_value());          // cut short
+  EXPECT_FALSE(TextFromUtf8("\xC0\xAF").has_value());      // overlong
+  EXPECT_FALSE(TextFromUtf8("\xED\xA0\x80").has_value());  // surrogate
+  EXPECT_EQ(TextFromUtf8("caf\xC3\xA9"), std::optional<std::string>("caf\xE9"));
+}
+
+TEST(Casing, LettersWithPartnersInTheCodePage) {
+  EXPECT_EQ(UpperCaseText("abc xyz 09"), "ABC XYZ 09");
+  EXPECT_EQ(UpperCaseText("\xE0\xFE\xF7\x9A\x9C\x9E\xFF"), "\xC0\xDE\xF7\x8A\x8C\x8E\x9F");
+  EXPECT_EQ(UpperCaseText("\xDF\xB5"), "\xDF\xB5");  // sharp s and micro sign stay
+  EXPECT_EQ(LowerCaseText("ERR \xC0\xDE\xD7\x8A\x8C\x8E\x9F"), "err \xE0\xFE\xD7\x9A\x9C\x9E\xFF");
+  EXPECT_EQ(UpperCaseText(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(Paths, TextsBecomeUtf8Paths) {
+  EXPECT_EQ(PathFromText("/tmp/caf\xE9").string(), "/tmp/caf\xC3\xA9");
+  EXPECT_EQ(TextFromPath("/tmp/caf\xC3\xA9"), "/tmp/caf\xE9");
+  EXPECT_EQ(TextFromPath("/tmp/\xE4\xB8\xAD"), "/tmp/?");
+}
+
+}  // namespace
+}  // namespace quindle

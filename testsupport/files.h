@@ -1,0 +1,65 @@
+#pragma once
+
+// Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
+// writes, and a way to run a check as an unprivileged user when the tests run as root.
+
+#include <sys/stat.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace quindle::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quindle-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    // Open to every user, so that checks run without privileges can use it too.
+    ::chmod(path_.c_str(), 0777);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+      if (entry.is_directory(ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+      }
+    }
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+inline std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Becomes the user "nobody" when running as root, so that file permissions apply. Call it only
+// in a child process (inside EXPECT_EXIT), since it cannot be undone.
+inline bool DropRootPrivileges() {
+  if (::geteuid() != 0) return true;
+  constexpr gid_t kNobodyGroup = 65534;
+  constexpr uid_t kNobodyUser = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobodyUser) == 0;
+}
+
+}  // namespace quindle::testing
