@@ -39,8 +39,11 @@ enum class ObjectIdError {
 
 struct ObjectIdFailure {
   ObjectIdError code;
-  std::filesystem::path path;  // the path actually used
-  std::string detail;          // what went wrong, for the command-line tool's reports
+  std::filesystem::path path;  // the path actually used; empty from ReadObjectIDs
+  // What went wrong, for the command-line tool's reports, e.g. "section 3, entry 502: slot 501
+  // outside 0..500" or "section 1: file ends inside entry 4's name". Sections and entries are
+  // counted from 1 here; entry k holds slot k - 1.
+  std::string detail;
 };
 
 // The loader's exact message: "LoadObjectIDs -> Can't find Orvane4Objects.dat" or
@@ -53,8 +56,10 @@ std::string ObjectIdMessage(ObjectIdError error);
 Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
     std::string& pathText, const std::filesystem::path& executableDirectory);
 
-// Reads the six sections from an open file.
-Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> ReadObjectIDs(const RandomAccessFile& file);
+// Reads the six sections from an open file, front to back from offset 0. A read that runs past
+// the end of the file is a ReadError.
+Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> ReadObjectIDs(
+    const RandomAccessFile& file);
 
 // The row that the actor list shows for an object slot: "None" for -1, the name for slots
 // 0..500 in the given game version's column, and a text of its own for any other slot.
