@@ -1,0 +1,94 @@
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/cutscene_file.h"
+#include "cli/failure.h"
+#include "cli/findings.h"
+#include "cli/object_file.h"
+#include "common/io.h"
+#include "cutscene/pak.h"
+
+namespace quindle::cli {
+namespace {
+
+Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesystem::path& path) {
+  auto package = DiskFile::Open(path, MissingFile::Fail);
+  if (!package) return ToolFailure(package.error());
+  auto inspection = InspectPak(*package.value());
+  if (!inspection) {
+    PakFailure failure = inspection.error();
+    failure.path = path;
+    return ToolFailure(failure);
+  }
+  return PackageFindings(inspection.value());
+}
+
+struct CheckOptions {
+  std::filesystem::path file;
+  std::filesystem::path objects;
+};
+
+Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
+  std::unique_ptr<ObjectIdTables> names;
+  if (!options.objects.empty()) {
+    auto loaded = LoadObjectFile(options.objects);
+    if (!loaded) return ToolFailure(loaded.error());
+    names = std::move(loaded).value();
+  }
+  auto opened = OpenCutSceneFile(options.file);
+  if (!opened) return opened.error();
+  CutSceneFile& file = opened.value();
+
+  std::vector<std::string> findings;
+  if (file.kind == CutSceneFileKind::Package) {
+    auto packageFindings = InspectPackage(file.path);
+    if (!packageFindings) return packageFindings.error();
+    findings = std::move(packageFindings).value();
+  }
+  const auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table);
+  if (!read && read.error().code != TableError::NegativeRecordOffset) {
+    return ToolFailure(TableReadFailure{file.path, read.error()});
+  }
+  for (std::string& finding : TableFindings(file.table, file.recordCount, file.data->Size(), read,
+                                            file.gameVersion, names.get())) {
+    findings.push_back(std::move(finding));
+  }
+  return findings;
+}
+
+int RunCheck(const CheckOptions& options) {
+  auto findings = FindProblems(options);
+  if (!findings) {
+    ReportFailure(findings.error());
+    return kExitFailure;
+  }
+  const std::string name = options.file.string();
+  for (const std::string& finding : findings.value()) std::cout << name << ": " << finding << '\n';
+  if (findings.value().empty()) std::cout << name << ": nothing to report\n";
+  const int outputStatus = FinishStandardOutput();
+  return findings.value().empty() ? outputStatus : kExitFailure;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command =
+      app.add_subcommand("check", "List what the viewer would show without a word, or cannot show");
+  command->footer(
+      "Reports record offsets that are negative or at or past the end, records running past "
+      "the end or overlapping, actor counts outside 1..99, object slots outside -1..500 (with "
+      "--objects also slots without a name), and packages whose stream is damaged, ends early, "
+      "inflates to another size than declared or is followed by extra bytes. Exits with 0 when "
+      "there is nothing to report, 1 when there is.");
+  command->add_option("FILE", options->file, "cut-scene table or package")->required();
+  command->add_option("--objects", options->objects,
+                      "object-ID file in which to look up each actor's slot");
+  command->callback([options, &exitCode] { exitCode = RunCheck(*options); });
+}
+
+}  // namespace quindle::cli

@@ -1,0 +1,28 @@
+#include "cli/columns.h"
+
+#include <algorithm>
+
+#include "cli/visible_text.h"
+
+namespace quindle::cli {
+
+void Columns::Add(const std::vector<std::string>& cells) {
+  if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    widths_[i] = std::max(widths_[i], DisplayWidth(cells[i]));
+  }
+}
+
+std::string Columns::Line(const std::vector<std::string>& cells) const {
+  constexpr std::size_t kGap = 2;
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    line += cells[i];
+    if (i + 1 == cells.size()) break;
+    const std::size_t width = i < widths_.size() ? widths_[i] : 0;
+    line.append(std::max(width, DisplayWidth(cells[i])) - DisplayWidth(cells[i]) + kGap, ' ');
+  }
+  return line;
+}
+
+}  // namespace quindle::cli

@@ -1,0 +1,36 @@
+#include "cli/cutscene_file.h"
+
+#include <string_view>
+#include <utility>
+
+#include "cutscene/pak.h"
+
+namespace quindle::cli {
+
+CutSceneFileKind KindOfFileName(const std::filesystem::path& path) {
+  return std::string_view(path.native()).ends_with(".pak") ? CutSceneFileKind::Package
+                                                           : CutSceneFileKind::Table;
+}
+
+Result<CutSceneFile, ToolFailure> OpenCutSceneFile(const std::filesystem::path& path) {
+  CutSceneFile file;
+  file.path = path;
+  file.kind = KindOfFileName(path);
+  if (file.kind == CutSceneFileKind::Package) {
+    auto unpacked = UnpackPak(path, MissingFile::Fail);
+    if (!unpacked) return ToolFailure(unpacked.error());
+    file.gameVersion = kPackageVersion;
+    file.recordCount = kPackageRecordCount;
+    file.data = std::make_unique<MemoryFile>(std::move(unpacked).value());
+  } else {
+    auto opened = DiskFile::Open(path, MissingFile::Fail);
+    if (!opened) return ToolFailure(opened.error());
+    file.data = std::move(opened).value();
+  }
+  auto header = ReadTableHeader(*file.data);
+  if (!header) return ToolFailure(TableReadFailure{path, header.error()});
+  file.table.header = std::move(header).value();
+  return file;
+}
+
+}  // namespace quindle::cli

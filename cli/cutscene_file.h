@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "cli/failure.h"
+#include "common/io.h"
+#include "common/result.h"
+#include "cutscene/table.h"
+
+// A cut-scene file opened the way the viewer's start-up opens it.
+namespace quindle::cli {
+
+enum class CutSceneFileKind { Table, Package };
+
+// A name whose last four characters are exactly ".pak" (letter case counts) is a package;
+// anything else is a plain table.
+CutSceneFileKind KindOfFileName(const std::filesystem::path& path);
+
+struct CutSceneFile {
+  std::filesystem::path path;
+  CutSceneFileKind kind = CutSceneFileKind::Table;
+  GameVersion gameVersion = kPlainTableVersion;
+  int recordCount = kPlainTableRecordCount;
+  // The table's bytes: the open file, or for a package the unpacked buffer in memory.
+  std::unique_ptr<RandomAccessFile> data;
+  // The header is read on opening; the records are read by ReadCutSceneRecords(*data, ...).
+  CutSceneTable table;
+};
+
+// Opens path (never creating it) and reads the table's header; a package is unpacked first.
+Result<CutSceneFile, ToolFailure> OpenCutSceneFile(const std::filesystem::path& path);
+
+}  // namespace quindle::cli

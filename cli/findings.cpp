@@ -1,0 +1,146 @@
+#include "cli/findings.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "cutscene/table_layout.h"
+
+namespace quindle::cli {
+namespace {
+
+// Byte range [begin, end) of the file.
+struct ByteRange {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+std::string CutScenePrefix(int number) { return "cut-scene " + std::to_string(number) + ": "; }
+
+std::string RangeText(ByteRange range) {
+  return "bytes " + std::to_string(range.begin) + " to " + std::to_string(range.end - 1);
+}
+
+// The bytes a read record covers: its 24 bytes and the actor entries that were read.
+ByteRange RecordExtent(std::int32_t offset, const CutSceneRecord& record) {
+  const auto begin = static_cast<std::uint64_t>(offset);
+  return {begin, begin + table_layout::kRecordHeaderSize +
+                     table_layout::kActorEntrySize * record.actorEntries.size()};
+}
+
+void AddOffsetFindings(int number, std::int32_t offset, std::uint64_t tableSize,
+                       std::vector<std::string>& findings) {
+  if (offset < 0) {
+    findings.push_back(CutScenePrefix(number) + "record offset " + std::to_string(offset) +
+                       " is negative; the viewer cannot read the table");
+  } else if (static_cast<std::uint64_t>(offset) >= tableSize) {
+    findings.push_back(CutScenePrefix(number) + "record offset " + std::to_string(offset) +
+                       " is at or past the end of the table (" + std::to_string(tableSize) +
+                       " bytes); it reads as an empty cut-scene");
+  }
+}
+
+void AddRecordFindings(int number, std::int32_t offset, const CutSceneRecord& record,
+                       std::uint64_t tableSize, GameVersion version, const ObjectIdTables* names,
+                       std::vector<std::string>& findings) {
+  const std::string prefix = CutScenePrefix(number);
+  const ByteRange extent = RecordExtent(offset, record);
+  if (extent.begin < tableSize && extent.end > tableSize) {
+    findings.push_back(prefix + "the record and its " + std::to_string(record.actorEntries.size()) +
+                       " actor entries (" + RangeText(extent) +
+                       ") run past the end of the table (" + std::to_string(tableSize) +
+                       " bytes); what is missing reads as zero");
+  }
+  if (record.actorCount < 1 || record.actorCount > kMaxActorCount) {
+    findings.push_back(prefix + "actor count " + std::to_string(record.actorCount) +
+                       " is outside 1.." + std::to_string(kMaxActorCount) +
+                       "; no actors are listed");
+  }
+  for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
+    const int slot = record.actorEntries[i].objectSlot;
+    const std::string actorPrefix =
+        prefix + "actor " + std::to_string(i) + ": object slot " + std::to_string(slot);
+    if (slot < -1 || slot >= kObjectSlotCount) {
+      findings.push_back(actorPrefix + " is outside -1.." + std::to_string(kObjectSlotCount - 1));
+    } else if (slot != -1 && names != nullptr && names->ObjectName(version, slot).empty()) {
+      findings.push_back(actorPrefix + " has no name for game version " + std::to_string(version));
+    }
+  }
+}
+
+// Each pair of read records whose bytes within the table overlap.
+void AddOverlapFindings(const CutSceneTable& table, int readCount, std::uint64_t tableSize,
+                        std::vector<std::string>& findings) {
+  auto clippedExtent = [&](int number) {
+    ByteRange extent = RecordExtent(table.entries[number - 1].recordOffset, table.record(number));
+    extent.end = std::min(extent.end, tableSize);
+    return extent;
+  };
+  for (int first = 1; first <= readCount; ++first) {
+    const ByteRange a = clippedExtent(first);
+    for (int second = first + 1; second <= readCount; ++second) {
+      const ByteRange b = clippedExtent(second);
+      const ByteRange shared{std::max(a.begin, b.begin), std::min(a.end, b.end)};
+      if (shared.begin < shared.end) {
+        findings.push_back("cut-scenes " + std::to_string(first) + " and " +
+                           std::to_string(second) + ": records overlap (" + RangeText(shared) +
+                           ")");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PackageFindings(const PakInspection& inspection) {
+  std::vector<std::string> findings;
+  const std::string declared = "the package declares " + std::to_string(inspection.declaredSize);
+  if (inspection.streamDamaged) {
+    findings.push_back("package: the compressed stream is damaged after giving " +
+                       std::to_string(inspection.inflatedSize) + " bytes (" + declared +
+                       "); the rest of the table reads as zero");
+  } else if (!inspection.streamComplete) {
+    findings.push_back("package: the compressed stream ends early, after giving " +
+                       std::to_string(inspection.inflatedSize) + " bytes (" + declared +
+                       "); the rest of the table reads as zero");
+  } else if (inspection.inflatedSize != static_cast<std::uint64_t>(inspection.declaredSize)) {
+    findings.push_back(
+        "package: the compressed stream inflates to " + std::to_string(inspection.inflatedSize) +
+        " bytes, but " + declared +
+        (inspection.inflatedSize > static_cast<std::uint64_t>(inspection.declaredSize)
+             ? "; the table is cut there"
+             : "; the table is filled up with zeros"));
+  }
+  if (inspection.trailingBytes > 0) {
+    findings.push_back("package: " + std::to_string(inspection.trailingBytes) +
+                       " bytes follow the end of the compressed stream; they are ignored");
+  }
+  return findings;
+}
+
+std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCount,
+                                       std::uint64_t tableSize,
+                                       const Status<TableFailure>& readStatus, GameVersion version,
+                                       const ObjectIdTables* names) {
+  // Reading stops at the first negative offset; the records from there on were not read.
+  int readCount = recordCount;
+  if (!readStatus && readStatus.error().code == TableError::NegativeRecordOffset) {
+    readCount = readStatus.error().cutSceneNumber - 1;
+  }
+  std::vector<std::string> findings;
+  for (int number = 1; number <= recordCount; ++number) {
+    const std::int32_t offset = table.entries[number - 1].recordOffset;
+    AddOffsetFindings(number, offset, tableSize, findings);
+    if (number <= readCount) {
+      AddRecordFindings(number, offset, table.record(number), tableSize, version, names, findings);
+    }
+  }
+  AddOverlapFindings(table, readCount, tableSize, findings);
+  if (readCount < recordCount) {
+    findings.push_back("cut-scene " + std::to_string(readCount + 1) +
+                       " on: the records cannot be read past a negative record offset, so only "
+                       "their offsets were checked");
+  }
+  return findings;
+}
+
+}  // namespace quindle::cli

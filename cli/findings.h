@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cutscene/pak.h"
+#include "cutscene/table.h"
+#include "objectid/objectid.h"
+
+// What a file holds that the viewer shows without a word, or cannot show at all.
+namespace quindle::cli {
+
+// How a package differs from the table it declares.
+std::vector<std::string> PackageFindings(const PakInspection& inspection);
+
+// A table as ReadCutSceneRecords(file, recordCount, table) left it, over tableSize bytes (its
+// 44 entries are read before any record). readStatus is what the reading gave: the records from
+// a cut-scene with a negative offset on were not read, and only their offsets are looked at.
+// With names, each actor's slot is also looked up in version's column.
+std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCount,
+                                       std::uint64_t tableSize,
+                                       const Status<TableFailure>& readStatus, GameVersion version,
+                                       const ObjectIdTables* names);
+
+}  // namespace quindle::cli

@@ -1,0 +1,67 @@
+#include "cli/json_output.h"
+
+#include "common/text.h"
+
+namespace quindle::cli {
+namespace {
+
+Json TextJson(std::string_view text) { return Utf8FromText(text); }
+
+Json ActorJson(const ActorListing& actor) {
+  return Json{{"frameOffset", actor.entry.frameOffset},
+              {"objectSlot", actor.entry.objectSlot},
+              {"meshCount", actor.entry.meshCount},
+              {"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
+              {"captions",
+               {{"NumMeshes", TextJson(actor.numMeshesCaption)},
+                {"FrameOffset", TextJson(actor.frameOffsetCaption)}}}};
+}
+
+Json RecordJson(const CutSceneListing& listing) {
+  Json actors = Json::array();
+  for (const ActorListing& actor : listing.actors) actors.push_back(ActorJson(actor));
+  const CutSceneRecord& record = *listing.record;
+  return Json{{"number", listing.number},
+              {"row", TextJson(listing.row)},
+              {"actorCount", record.actorCount},
+              {"frameCount", record.frameCount},
+              {"values", record.values},
+              {"captions",
+               {{"NumItems", TextJson(listing.numItemsCaption)},
+                {"NumFrames", TextJson(listing.numFramesCaption)},
+                {"SoundTrack", TextJson(listing.soundTrackCaption)}}},
+              {"actors", std::move(actors)}};
+}
+
+}  // namespace
+
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings) {
+  Json entries = Json::array();
+  for (const TableEntry& entry : file.table.entries) {
+    entries.push_back({{"recordOffset", entry.recordOffset}, {"secondWord", entry.secondWord}});
+  }
+  Json records = Json::array();
+  for (const CutSceneListing& listing : listings) records.push_back(RecordJson(listing));
+  return Json{{"kind", file.kind == CutSceneFileKind::Package ? "package" : "table"},
+              {"gameVersion", file.gameVersion},
+              {"recordCount", file.table.recordCount},
+              {"header", TextJson(file.table.header)},
+              {"entries", std::move(entries)},
+              {"records", std::move(records)}};
+}
+
+Json ObjectTablesJson(const ObjectIdTables& tables) {
+  Json objectNames = Json::array();
+  for (const auto& column : tables.objectNames) {
+    Json names = Json::array();
+    for (const std::string& name : column) names.push_back(TextJson(name));
+    objectNames.push_back(std::move(names));
+  }
+  Json meshNames = Json::array();
+  for (const std::string& name : tables.meshNames) meshNames.push_back(TextJson(name));
+  return Json{{"objectNames", std::move(objectNames)},
+              {"meshNames", std::move(meshNames)},
+              {"objectValues", tables.objectValues}};
+}
+
+}  // namespace quindle::cli

@@ -1,0 +1,92 @@
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "cli/commands.h"
+#include "cli/failure.h"
+#include "common/io.h"
+#include "cutscene/pak.h"
+
+namespace quindle::cli {
+namespace {
+
+// Packages are packed as small as zlib makes them; tables are small and packed rarely.
+constexpr int kDefaultPackLevel = 9;
+
+struct ConversionOptions {
+  std::filesystem::path input;
+  std::filesystem::path output;
+  int level = kDefaultPackLevel;
+};
+
+int WriteOutput(const std::filesystem::path& path, const Bytes& bytes) {
+  if (auto written = WriteFileAtomically(path, bytes); !written) {
+    ReportFailure(written.error());
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+int RunUnpack(const ConversionOptions& options) {
+  auto unpacked = UnpackPak(options.input, MissingFile::Fail);
+  if (!unpacked) {
+    ReportFailure(unpacked.error());
+    return kExitFailure;
+  }
+  return WriteOutput(options.output, unpacked.value());
+}
+
+Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) {
+  auto file = DiskFile::Open(path, MissingFile::Fail);
+  if (!file) return ToolFailure(file.error());
+  // The package declares the table's length as a positive 32-bit number; checked before the
+  // table is read, so that a huge file is refused without being loaded.
+  const std::uint64_t size = file.value()->Size();
+  if (size == 0) return ToolFailure(PackFailure{PackRefusal::EmptyTable, path, size});
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    return ToolFailure(PackFailure{PackRefusal::TableTooLarge, path, size});
+  }
+  auto bytes = ReadWholeFile(*file.value());
+  if (!bytes) return ToolFailure(bytes.error());
+  return std::move(bytes).value();
+}
+
+int RunPack(const ConversionOptions& options) {
+  auto table = ReadPackableTable(options.input);
+  if (!table) {
+    ReportFailure(table.error());
+    return kExitFailure;
+  }
+  return WriteOutput(options.output, PackTable(table.value(), options.level));
+}
+
+}  // namespace
+
+void AddUnpackCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<ConversionOptions>();
+  CLI::App* command = app.add_subcommand("unpack", "Unpack a package into a plain table");
+  command->footer(
+      "Writes exactly the bytes the viewer reads: as many as the package declares, zero where "
+      "the stream gives less.");
+  command->add_option("PAK", options->input, "package to unpack")->required();
+  command->add_option("-o,--output", options->output, "plain table to write")->required();
+  command->callback([options, &exitCode] { exitCode = RunUnpack(*options); });
+}
+
+void AddPackCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<ConversionOptions>();
+  CLI::App* command = app.add_subcommand("pack", "Pack a plain table into a package");
+  command->footer(
+      "Writes the table's length as 32-bit little-endian, then one zlib stream of it; "
+      "unpacking the package gives the table back byte for byte.");
+  command->add_option("BIN", options->input, "plain table to pack")->required();
+  command->add_option("-o,--output", options->output, "package to write")->required();
+  command->add_option("--level", options->level, "zlib compression level")
+      ->check(CLI::Range(0, 9))
+      ->capture_default_str();
+  command->callback([options, &exitCode] { exitCode = RunPack(*options); });
+}
+
+}  // namespace quindle::cli
