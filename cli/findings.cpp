@@ -1,7 +1,6 @@
 #include "cli/findings.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "cutscene/table_layout.h"
 
@@ -67,7 +66,8 @@ void AddRecordFindings(int number, std::int32_t offset, const CutSceneRecord& re
   }
 }
 
-// Each pair of read records whose bytes within the table overlap.
+// Each read record whose bytes within the table overlap those of records before it, with the
+// cut-scenes it overlaps: one line per record, however many share its bytes.
 void AddOverlapFindings(const CutSceneTable& table, int readCount, std::uint64_t tableSize,
                         std::vector<std::string>& findings) {
   auto clippedExtent = [&](int number) {
@@ -75,16 +75,21 @@ void AddOverlapFindings(const CutSceneTable& table, int readCount, std::uint64_t
     extent.end = std::min(extent.end, tableSize);
     return extent;
   };
-  for (int first = 1; first <= readCount; ++first) {
-    const ByteRange a = clippedExtent(first);
-    for (int second = first + 1; second <= readCount; ++second) {
-      const ByteRange b = clippedExtent(second);
-      const ByteRange shared{std::max(a.begin, b.begin), std::min(a.end, b.end)};
-      if (shared.begin < shared.end) {
-        findings.push_back("cut-scenes " + std::to_string(first) + " and " +
-                           std::to_string(second) + ": records overlap (" + RangeText(shared) +
-                           ")");
+  for (int number = 2; number <= readCount; ++number) {
+    const ByteRange extent = clippedExtent(number);
+    std::string earlier;
+    int earlierCount = 0;
+    for (int before = 1; before < number; ++before) {
+      const ByteRange other = clippedExtent(before);
+      if (std::max(extent.begin, other.begin) < std::min(extent.end, other.end)) {
+        earlier += (earlierCount++ == 0 ? "" : ", ") + std::to_string(before);
       }
+    }
+    if (earlierCount > 0) {
+      findings.push_back(CutScenePrefix(number) + "its record (" + RangeText(extent) +
+                         (earlierCount == 1 ? ") overlaps the record of cut-scene "
+                                            : ") overlaps the records of cut-scenes ") +
+                         earlier);
     }
   }
 }
