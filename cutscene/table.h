@@ -25,12 +25,16 @@ inline constexpr int kMaxActorCount = 99;  // actor entries are read for counts 
 struct TableEntry {
   std::int32_t recordOffset = 0;
   std::uint32_t secondWord = 0;  // kept as read, never interpreted
+
+  bool operator==(const TableEntry&) const = default;
 };
 
 struct ActorEntry {
   std::int32_t frameOffset = 0;
   std::int16_t objectSlot = 0;  // -1: the actor has no object
   std::int16_t meshCount = 0;
+
+  bool operator==(const ActorEntry&) const = default;
 };
 
 struct CutSceneRecord {
@@ -41,6 +45,8 @@ struct CutSceneRecord {
   std::vector<ActorEntry> actorEntries;
 
   std::int32_t soundTrack() const { return values[3]; }
+
+  bool operator==(const CutSceneRecord&) const = default;
 };
 
 struct CutSceneTable {
@@ -59,19 +65,21 @@ enum class TableError {
 
 struct TableFailure {
   TableError code;
-  int cutSceneNumber = 0;        // the record being read (NegativeRecordOffset)
+  int cutSceneNumber = 0;         // the record being read (NegativeRecordOffset)
   std::int32_t recordOffset = 0;  // its offset (NegativeRecordOffset)
   std::optional<IoFailure> io;    // what the file reported (ReadFailed)
 };
 
 std::string DescribeTableFailure(const TableFailure& failure);
 
-// The 8 header bytes at offset 0; bytes past the end of the file read as zero.
+// The 8 header bytes at offset 0; characters past the end of the file are '\0'.
 Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file);
 
-// Reads the offset table and records 1..recordCount (at most 44) into table. Fields past the
-// end of the file read as zero. On a negative record offset the records before it are already
-// in table.
+// Reads all 44 entries of the offset table and records 1..recordCount into table; the other
+// records are left all zero. recordCount is 44 or 30; a count outside 0..44 is taken as the
+// nearest of the two bounds. A field that lies wholly or partly past the end of the file reads
+// as zero. On a negative record offset the records before it are already in table.
+// Reads the file once for the offset table and once per record, nothing else.
 Status<TableFailure> ReadCutSceneRecords(const RandomAccessFile& file, int recordCount,
                                          CutSceneTable& table);
 

@@ -1,0 +1,123 @@
+#include "testsupport/table_builder.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "cutscene/little_endian.h"
+#include "cutscene/pak_layout.h"
+#include "cutscene/table_layout.h"
+
+namespace quindle::testing {
+namespace {
+
+namespace layout = table_layout;
+using little_endian::Int32At;
+using little_endian::PutInt16;
+using little_endian::PutInt32;
+using little_endian::PutUint32;
+
+std::size_t CheckedEntryOffset(int number) {
+  if (number < 1 || number > kTableEntryCount) throw std::out_of_range("entries run from 1 to 44");
+  return layout::EntryOffset(number);
+}
+
+}  // namespace
+
+TableBuilder::TableBuilder() : bytes_(layout::kOffsetTableOffset + layout::kOffsetTableSize) {}
+
+TableBuilder& TableBuilder::SetHeader(std::string_view header) {
+  for (std::size_t i = 0; i < layout::kHeaderSize; ++i) {
+    bytes_[layout::kHeaderOffset + i] =
+        i < header.size() ? static_cast<std::uint8_t>(header[i]) : std::uint8_t{0};
+  }
+  return *this;
+}
+
+TableBuilder& TableBuilder::SetEntry(int number, std::int32_t recordOffset,
+                                     std::uint32_t secondWord) {
+  const std::size_t entry = CheckedEntryOffset(number);
+  PutInt32(bytes_, entry + layout::kEntryRecordOffset, recordOffset);
+  PutUint32(bytes_, entry + layout::kEntrySecondWord, secondWord);
+  return *this;
+}
+
+std::int32_t TableBuilder::RecordOffset(int number) const {
+  return Int32At(bytes_, CheckedEntryOffset(number) + layout::kEntryRecordOffset);
+}
+
+std::int32_t TableBuilder::AppendRecord(int number, const CutSceneRecord& record) {
+  const std::size_t entry = CheckedEntryOffset(number);
+  const std::int32_t offset = AppendUnlistedRecord(record);
+  PutInt32(bytes_, entry + layout::kEntryRecordOffset, offset);
+  return offset;
+}
+
+std::int32_t TableBuilder::AppendUnlistedRecord(const CutSceneRecord& record) {
+  const std::size_t offset = bytes_.size();
+  if (offset > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("record offsets are 32-bit");
+  }
+  bytes_.resize(offset + layout::kRecordHeaderSize +
+                layout::kActorEntrySize * record.actorEntries.size());
+  PutInt16(bytes_, offset + layout::kRecordActorCount, record.actorCount);
+  PutInt16(bytes_, offset + layout::kRecordFrameCount, record.frameCount);
+  for (std::size_t i = 0; i < record.values.size(); ++i) {
+    PutInt32(bytes_, offset + layout::kRecordValues + i * layout::kValueSize, record.values[i]);
+  }
+  for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
+    const std::size_t actor = offset + layout::kRecordActors + i * layout::kActorEntrySize;
+    const ActorEntry& entry = record.actorEntries[i];
+    PutInt32(bytes_, actor + layout::kActorFrameOffset, entry.frameOffset);
+    PutInt16(bytes_, actor + layout::kActorObjectSlot, entry.objectSlot);
+    PutInt16(bytes_, actor + layout::kActorMeshCount, entry.meshCount);
+  }
+  return static_cast<std::int32_t>(offset);
+}
+
+TableBuilder& TableBuilder::Patch(std::size_t offset, std::span<const std::uint8_t> bytes) {
+  if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return *this;
+}
+
+TableBuilder& TableBuilder::Resize(std::size_t length) {
+  bytes_.resize(length);
+  return *this;
+}
+
+CutSceneRecord SampleRecord(int seed, std::int16_t actorCount) {
+  CutSceneRecord record;
+  record.actorCount = actorCount;
+  record.frameCount = static_cast<std::int16_t>(100 + seed);
+  for (std::size_t i = 0; i < record.values.size(); ++i) {
+    record.values[i] = seed * 1000 + static_cast<std::int32_t>(i) + 1;
+  }
+  if (actorCount >= 1 && actorCount <= kMaxActorCount) {
+    for (int i = 0; i < actorCount; ++i) {
+      record.actorEntries.push_back(ActorEntry{seed * 10000 + i * 10,
+                                               static_cast<std::int16_t>((seed * 7 + i) % 501),
+                                               static_cast<std::int16_t>(1 + (seed + i) % 9)});
+    }
+  }
+  return record;
+}
+
+TableBuilder SampleTable(int recordCount, std::int16_t actorCount) {
+  TableBuilder builder;
+  builder.SetHeader("CUTSEQ\x01\x02");
+  for (int number = 1; number <= recordCount; ++number) {
+    builder.AppendRecord(number, SampleRecord(number, actorCount));
+  }
+  return builder;
+}
+
+Bytes WithDeclaredSize(Bytes package, std::int32_t declaredSize) {
+  if (package.size() < pak_layout::kUnpackedSizeLength) {
+    package.resize(pak_layout::kUnpackedSizeLength);
+  }
+  PutInt32(package, pak_layout::kUnpackedSizeOffset, declaredSize);
+  return package;
+}
+
+}  // namespace quindle::testing
