@@ -13,10 +13,10 @@ namespace quindle {
 
 // Packages from which no table can be made.
 enum class PakError {
-  CannotOpen,         // the file could not be opened or read
-  NoCompressedData,   // the file holds 4 bytes or fewer
-  NonPositiveSize,    // the declared unpacked size is 0 or less
-  SizeTooLarge,       // the declared unpacked size cannot be allocated
+  CannotOpen,        // the file could not be opened or read
+  NoCompressedData,  // the file holds 4 bytes or fewer
+  NonPositiveSize,   // the declared unpacked size is 0 or less
+  SizeTooLarge,      // the declared unpacked size cannot be allocated
 };
 
 struct PakFailure {
@@ -42,20 +42,25 @@ Result<Bytes, PakFailure> UnpackPak(const RandomAccessFile& package);
 // What a package holds beyond the buffer UnpackPak makes of it, for reports.
 struct PakInspection {
   std::int32_t declaredSize = 0;
-  std::uint64_t compressedLength = 0;   // file length - 4
-  bool streamComplete = false;          // the zlib stream reached its end and its check value
-  bool streamDamaged = false;           // zlib found the stream invalid
-  std::uint64_t inflatedSize = 0;       // bytes the stream gave (all of them, up to its end)
-  std::uint64_t streamLength = 0;       // compressed bytes the stream used
-  std::uint64_t trailingBytes = 0;      // bytes after the stream's end
+  std::uint64_t compressedLength = 0;  // file length - 4
+  bool streamComplete = false;         // the zlib stream reached its end and its check value
+  bool streamDamaged = false;          // zlib found the stream invalid
+  std::uint64_t inflatedSize = 0;      // bytes the stream gave (all of them, up to its end)
+  std::uint64_t streamLength = 0;      // compressed bytes the stream used
+  std::uint64_t trailingBytes = 0;     // bytes after the stream's end
+
+  bool operator==(const PakInspection&) const = default;
 };
 
 // Inflates the whole stream through a small window, counting what it gives, to tell how it
 // differs from what its header declares; memory stays bounded whatever the package holds.
+// Fails only where there is no stream to look at (CannotOpen, NoCompressedData); a declared
+// size of 0 or less is reported in declaredSize.
 Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package);
 
 // A package of table: its length as 32-bit little-endian, then one zlib stream of it.
-// level is zlib's compression level, 0 to 9.
+// level is zlib's compression level, 0 to 9. A table longer than the largest declared size
+// (2147483647 bytes) throws std::length_error, a level outside 0..9 std::invalid_argument.
 Bytes PackTable(std::span<const std::uint8_t> table, int level);
 
 }  // namespace quindle
