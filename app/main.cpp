@@ -1,0 +1,23 @@
+// The viewer: starts the window on the user's settings and runs until it is closed.
+
+#include <QApplication>
+
+#include "common/io.h"
+#include "settings/file_registry.h"
+#include "ui/dialogs.h"
+#include "ui/quindle_frm.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Quindle");
+  QApplication::setDesktopFileName("quindle");
+
+  quindle::FileRegistry registry(quindle::FileRegistry::DefaultStorePath());
+  quindle::QtFileDialog fileDialog;
+  quindle::QtMessageBoxes messages;
+  quindle::Quindle_Frm window(registry, fileDialog, messages, quindle::ExecutableDirectory());
+
+  const quindle::LoadOutcome outcome = window.Form_Load();
+  if (outcome != quindle::LoadOutcome::Shown) return quindle::ExitStatusOf(outcome);
+  return QApplication::exec();
+}

@@ -1,0 +1,86 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "common/text.h"
+
+namespace quindle {
+namespace {
+
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.emplace_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+QString QStringFromText(std::string_view text) {
+  return QString::fromStdString(Utf8FromText(text));
+}
+
+// "Orvane4 CutScene Data (cutseq.pak)": the form in which Qt's dialog takes a filter. With
+// QFileDialog::HideNameFilterDetails the user sees the description alone.
+QStringList QtNameFilters(const std::vector<FilterEntry>& entries) {
+  QStringList filters;
+  for (const FilterEntry& entry : entries) {
+    QStringList patterns;
+    for (const std::string& pattern : entry.patterns) patterns << QStringFromText(pattern);
+    filters << QStringFromText(entry.description) + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
+}  // namespace
+
+std::vector<FilterEntry> ParseFilterList(std::string_view filter) {
+  const std::vector<std::string> fields = SplitAt(filter, '|');
+  std::vector<FilterEntry> entries;
+  for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+    entries.push_back(FilterEntry{fields[i], SplitAt(fields[i + 1], ';')});
+  }
+  return entries;
+}
+
+void QtFileDialog::ShowOpen() {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Accepts names of files that do not exist yet; the caller creates them.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(QtNameFilters(ParseFilterList(filter_)));
+  if (!fileName_.empty()) dialog.selectFile(QStringFromPath(fileName_));
+
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  fileName_ =
+      accepted ? PathFromQString(dialog.selectedFiles().constFirst()) : std::filesystem::path();
+}
+
+void QtMessageBoxes::Show(const QString& text, const QString& title) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(title);
+  // Header characters such as '<' must show as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+std::filesystem::path PathFromQString(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QString QStringFromPath(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+}  // namespace quindle

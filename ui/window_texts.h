@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <string_view>
+
+#include "common/io.h"
+#include "cutscene/pak.h"
+#include "cutscene/table.h"
+
+// The texts of the window's message boxes, made from single-byte texts and failure values.
+namespace quindle {
+
+inline constexpr const char* kProgramTitle = "Quindle";
+inline constexpr const char* kObjectIdErrorTitle = "Mirefold error";
+
+// "Cutseq.bin", a line feed and the 8 header characters. Characters that would not show (the
+// controls, '\0' among them) appear as their Unicode control pictures, U+2400 to U+2421, and
+// the five unassigned Windows-1252 bytes as U+FFFD, so that every header byte has a visible mark.
+QString HeaderMessageText(std::string_view header);
+
+// The messages for failures that end the start-up; each names the file.
+QString UnpackFailureText(const PakFailure& failure);
+QString ScratchFileFailureText(const IoFailure& failure);
+QString TableOpenFailureText(const IoFailure& failure);
+QString TableReadFailureText(const TableFailure& failure, const std::filesystem::path& tablePath);
+
+// The message for an export that could not be written: the file and the reason.
+QString ExportFailureText(const IoFailure& failure);
+
+}  // namespace quindle
