@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cutscene/pak.h"
+#include "tests/cli/cutseq_runner.h"
+#include "testsupport/files.h"
+#include "testsupport/table_builder.h"
+
+namespace quindle {
+namespace {
+
+using testing::CutseqRun;
+using testing::ReadBytes;
+using testing::RunCutseq;
+using ::testing::StartsWith;
+using testing::TempDir;
+using testing::WithDeclaredSize;
+using testing::WriteBytes;
+
+Bytes SampleTableBytes() { return testing::SampleTable(44, 3).bytes(); }
+
+TEST(PackCommand, WritesTheCoresPackageAtTheGivenLevelAndUnpacksToTheSameBytes) {
+  const Bytes table = SampleTableBytes();
+  const struct {
+    std::vector<std::string> levelArguments;
+    int level;
+  } cases[] = {{{}, 9}, {{"--level", "0"}, 0}, {{"--level", "5"}, 5}, {{"--level", "9"}, 9}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.level);
+    TempDir dir;
+    WriteBytes(dir / "cutseq.bin", table);
+    std::vector<std::string> arguments{"pack", (dir / "cutseq.bin").string(), "-o",
+                                       (dir / "cutseq.pak").string()};
+    arguments.insert(arguments.end(), each.levelArguments.begin(), each.levelArguments.end());
+    const CutseqRun pack = RunCutseq(arguments);
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    EXPECT_EQ(pack.out + pack.err, "");
+    EXPECT_EQ(ReadBytes(dir / "cutseq.pak"), PackTable(table, each.level));
+
+    const CutseqRun unpack =
+        RunCutseq({"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "back.bin").string()});
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
+    EXPECT_EQ(ReadBytes(dir / "back.bin"), table);
+    EXPECT_EQ(ReadBytes(dir / "cutseq.bin"), table);
+  }
+}
+
+TEST(UnpackCommand, WritesExactlyTheBufferTheViewerReads) {
+  const Bytes table = SampleTableBytes();
+  const Bytes package = PackTable(table, 9);
+  const auto size = static_cast<std::int32_t>(table.size());
+  Bytes damaged = package;
+  damaged[damaged.size() / 2] ^= 0xFF;
+  Bytes withTrailing = package;
+  withTrailing.insert(withTrailing.end(), {'e', 'x', 't', 'r', 'a'});
+
+  Bytes paddedTable = table;
+  paddedTable.resize(table.size() + 16, 0);
+  const struct {
+    const char* name;
+    Bytes package;
+    Bytes expected;  // empty: compared with the core's buffer only
+  } cases[] = {
+      {"matching", package, table},
+      {"declared 16 larger", WithDeclaredSize(package, size + 16), paddedTable},
+      {"declared 16 smaller", WithDeclaredSize(package, size - 16),
+       Bytes(table.begin(), table.end() - 16)},
+      {"trailing bytes", withTrailing, table},
+      {"damaged stream", damaged, {}},
+      {"five bytes", WithDeclaredSize(Bytes{0, 0, 0, 0, 0x78}, 32), Bytes(32, 0)},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempDir dir;
+    WriteBytes(dir / "in.pak", each.package);
+    const CutseqRun run =
+        RunCutseq({"unpack", (dir / "in.pak").string(), "-o", (dir / "out.bin").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Bytes written = ReadBytes(dir / "out.bin");
+    auto buffer = UnpackPak(dir / "in.pak");
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(written, buffer.value());
+    if (!each.expected.empty()) {
+      EXPECT_EQ(written, each.expected);
+    }
+    EXPECT_EQ(ReadBytes(dir / "in.pak"), each.package);
+  }
+}
+
+TEST(UnpackCommand, PackageWithoutBufferFailsWithTheCoresReasonAndWritesNothing) {
+  const struct {
+    const char* name;
+    Bytes package;
+  } cases[] = {
+      {"four bytes", Bytes{0x10, 0, 0, 0}},
+      {"size zero", WithDeclaredSize(PackTable(SampleTableBytes(), 9), 0)},
+      {"size negative", WithDeclaredSize(PackTable(SampleTableBytes(), 9), -1)},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempDir dir;
+    WriteBytes(dir / "in.pak", each.package);
+    const CutseqRun run =
+        RunCutseq({"unpack", (dir / "in.pak").string(), "-o", (dir / "out.bin").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    auto unpacked = UnpackPak(dir / "in.pak");
+    ASSERT_FALSE(unpacked);
+    EXPECT_EQ(run.err, "cutseq: " + DescribePakFailure(unpacked.error()) + "\n");
+    EXPECT_THAT(run.err, ::testing::HasSubstr((dir / "in.pak").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+  }
+}
+
+TEST(PackCommand, RefusesAnEmptyTableThatCouldNotBeUnpacked) {
+  TempDir dir;
+  WriteBytes(dir / "empty.bin", Bytes{});
+  const CutseqRun run =
+      RunCutseq({"pack", (dir / "empty.bin").string(), "-o", (dir / "out.pak").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, StartsWith("cutseq: cannot pack " + (dir / "empty.bin").string()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.pak"));
+}
+
+}  // namespace
+}  // namespace quindle

@@ -1,0 +1,72 @@
+#include "tests/cli/cutseq_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "testsupport/files.h"
+
+namespace quindle::testing {
+namespace {
+
+int OpenCapture(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+}  // namespace
+
+CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privileges) {
+  TempDir capture;
+  const std::filesystem::path outPath = capture / "stdout";
+  const std::filesystem::path errPath = capture / "stderr";
+
+  std::vector<std::string> argv{CUTSEQ_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argvPointers;
+  for (std::string& argument : argv) argvPointers.push_back(argument.data());
+  argvPointers.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = OpenCapture(outPath);
+    const int err = OpenCapture(errPath);
+    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    if (privileges == Privileges::Dropped && !DropRootPrivileges()) ::_exit(126);
+    ::execv(argvPointers[0], argvPointers.data());
+    ::_exit(127);
+  }
+  CutseqRun run;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+  }
+  run.out = ReadFileBytes(outPath);
+  run.err = ReadFileBytes(errPath);
+  return run;
+}
+
+void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  WriteFileBytes(path, bytes);
+}
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  const std::string bytes = ReadFileBytes(path);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace quindle::testing

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cutscene/pak.h"
+#include "tests/cli/cutseq_runner.h"
+#include "testsupport/files.h"
+#include "testsupport/objectid_builder.h"
+#include "testsupport/table_builder.h"
+
+namespace quindle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CutseqRun;
+using ::testing::HasSubstr;
+using testing::Lines;
+using testing::Privileges;
+using testing::ReadBytes;
+using testing::RunCutseq;
+using ::testing::StartsWith;
+using testing::TempDir;
+using testing::WriteBytes;
+
+void ExpectOneErrorLine(const CutseqRun& run) {
+  EXPECT_THAT(run.err, StartsWith("cutseq: "));
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\n"));
+}
+
+TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  const std::string table = (dir / "cutseq.bin").string();
+  const std::string out = (dir / "out").string();
+  const struct {
+    std::vector<std::string> arguments;
+    fs::path missing;
+    std::string reason;
+  } cases[] = {
+      {{"list", (dir / "none.bin").string()}, dir / "none.bin", "no such file"},
+      {{"list", (dir / "none.pak").string()}, dir / "none.pak", "no such file"},
+      {{"list", table, "--objects", (dir / "none.dat").string()},
+       dir / "none.dat",
+       "LoadObjectIDs -> Can't find Orvane4Objects.dat"},
+      {{"check", (dir / "none.pak").string()}, dir / "none.pak", "no such file"},
+      {{"check", table, "--objects", (dir / "none.dat").string()},
+       dir / "none.dat",
+       "LoadObjectIDs -> Can't find Orvane4Objects.dat"},
+      {{"unpack", (dir / "none.pak").string(), "-o", out}, dir / "none.pak", "no such file"},
+      {{"pack", (dir / "none.bin").string(), "-o", out}, dir / "none.bin", "no such file"},
+      {{"objects", (dir / "none.dat").string()},
+       dir / "none.dat",
+       "LoadObjectIDs -> Can't find Orvane4Objects.dat"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments.front() + " " + each.missing.filename().string());
+    const CutseqRun run = RunCutseq(each.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    ExpectOneErrorLine(run);
+    EXPECT_THAT(run.err, HasSubstr(each.reason));
+    EXPECT_THAT(run.err, HasSubstr(each.missing.string()));
+    EXPECT_FALSE(fs::exists(each.missing));
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
+  TempDir dir;
+  const Bytes table = testing::SampleTable(44, 1).bytes();
+  WriteBytes(dir / "cutseq.bin", table);
+  WriteBytes(dir / "cutseq.pak", PackTable(table, 9));
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  WriteBytes(locked / "old", std::string("old output"));
+  ::chmod(locked.c_str(), 0555);
+
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"unpack", {"unpack", (dir / "cutseq.pak").string(), "-o", (locked / "old").string()}},
+      {"pack", {"pack", (dir / "cutseq.bin").string(), "-o", (locked / "old").string()}},
+      {"no such folder",
+       {"pack", (dir / "cutseq.bin").string(), "-o", (dir / "absent" / "out.pak").string()}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const CutseqRun run = RunCutseq(each.arguments, Privileges::Dropped);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectOneErrorLine(run);
+    EXPECT_EQ(testing::ReadFileBytes(locked / "old"), "old output");
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+  }
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+TEST(CutseqErrors, UsageErrorsExitWithTwo) {
+  TempDir dir;
+  WriteBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  const std::string table = (dir / "cutseq.bin").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"show", table},
+      {"list"},
+      {"list", table, "--colour"},
+      {"list", table, "extra"},
+      {"list", table, "--objects"},
+      {"pack", table},
+      {"pack", table, "-o", (dir / "out").string(), "--level", "10"},
+      {"pack", table, "-o", (dir / "out").string(), "--level", "-1"},
+      {"pack", table, "-o", (dir / "out").string(), "--level", "fast"},
+      {"unpack", table},
+      {"check"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const CutseqRun run = RunCutseq(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    ExpectOneErrorLine(run);
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(CutseqErrors, HelpAndVersionSucceed) {
+  const CutseqRun version = RunCutseq({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("cutseq ") + QUINDLE_VERSION + "\n");
+
+  const CutseqRun help = RunCutseq({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* command : {"list", "unpack", "pack", "objects", "check"}) {
+    EXPECT_THAT(help.out, HasSubstr(std::string("  ") + command + " "));
+  }
+  const CutseqRun commandHelp = RunCutseq({"pack", "--help"});
+  EXPECT_EQ(commandHelp.exitCode, 0);
+  EXPECT_THAT(commandHelp.out, HasSubstr("--level"));
+  EXPECT_EQ(help.err + commandHelp.err + version.err, "");
+}
+
+}  // namespace
+}  // namespace quindle
