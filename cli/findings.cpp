@@ -141,9 +141,13 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
   }
   AddOverlapFindings(table, readCount, tableSize, findings);
   if (readCount < recordCount) {
-    findings.push_back("cut-scene " + std::to_string(readCount + 1) +
-                       " on: the records cannot be read past a negative record offset, so only "
-                       "their offsets were checked");
+    const std::string unread =
+        readCount + 1 == recordCount
+            ? "cut-scene " + std::to_string(recordCount)
+            : "cut-scenes " + std::to_string(readCount + 1) + " to " + std::to_string(recordCount);
+    findings.push_back(unread +
+                       ": records not read, since reading stops at the first negative record "
+                       "offset; only their offsets were checked");
   }
   return findings;
 }
