@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The five registry operations that the settings rely on, behind one interface so that the
 // file-backed store and the in-memory double (and a native registry, where there is one) can
@@ -20,8 +22,32 @@ inline constexpr HKEY HKEY_PERFORMANCE_DATA = 0x80000004;
 inline constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005;
 inline constexpr HKEY HKEY_DYN_DATA = 0x80000006;
 
+struct PredefinedRootKey {
+  std::string_view name;
+  HKEY key;
+};
+
+// The seven predefined root keys, in the order of their values.
+inline constexpr std::array<PredefinedRootKey, 7> kPredefinedRootKeys{{
+    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKEY_USERS", HKEY_USERS},
+    {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+    {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+}};
+
+inline constexpr bool IsPredefinedRootKey(HKEY key) {
+  return key >= HKEY_CLASSES_ROOT && key <= HKEY_DYN_DATA;
+}
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 inline constexpr REGSAM KEY_READ = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 inline constexpr std::uint32_t REG_SZ = 1;
 inline constexpr std::uint32_t REG_BINARY = 3;
@@ -30,11 +56,17 @@ inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_BAD_PATHNAME = 161;
 inline constexpr LONG ERROR_MORE_DATA = 234;
-inline constexpr LONG ERROR_BADDB = 1009;
+inline constexpr LONG ERROR_BADDB = 1009;               // the store cannot be parsed
+inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;  // the store cannot be read or written
+inline constexpr LONG ERROR_KEY_DELETED = 1018;         // the key of an open handle is gone
 
-// Sub-keys, value names and data are single-byte texts; key names match regardless of letter
-// case. Every handle that an open or create gives must be closed with RegCloseKey.
+// Sub-keys, value names and data are single-byte texts; key and value names match regardless of
+// letter case. The root of an open or create is one of the seven predefined root keys; an empty
+// sub-key names that root key itself. Every handle that an open or create gives must be closed
+// with RegCloseKey.
 class RegistryApi {
  public:
   virtual ~RegistryApi() = default;
@@ -47,8 +79,7 @@ class RegistryApi {
                                 std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) = 0;
   virtual LONG RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) = 0;
   virtual LONG RegSetValueExA(HKEY key, const std::string& valueName, std::uint32_t reserved,
-                              std::uint32_t type, const std::uint8_t* data,
-                              std::uint32_t size) = 0;
+                              std::uint32_t type, const std::uint8_t* data, std::uint32_t size) = 0;
   virtual LONG RegCloseKey(HKEY key) = 0;
 };
 

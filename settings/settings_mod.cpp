@@ -1,1 +1,63 @@
 #include "settings/settings_mod.h"
+
+#include <array>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace quindle {
+namespace {
+
+// Paths exactly as the loader passes them: the first run creates the keys with "software" in
+// lower case, which names the same keys as "Software".
+constexpr std::string_view kFolderKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin\\Kestrova";
+constexpr std::string_view kParentKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin";
+constexpr std::string_view kFolderKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova";
+constexpr std::string_view kParentKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
+constexpr std::string_view kObjectIdFileValue = "OrvaneObjIDFile";
+constexpr std::string_view kFirstRunMark = "err";
+
+struct FolderSetting {
+  std::string_view valueName;
+  std::string_view firstRunDefault;
+  std::string Settings::*field;
+};
+
+// In the order the loader writes and reads them.
+constexpr std::array<FolderSetting, 6> kFolderSettings{{
+    {"DestWADFolder", "C:\\", &Settings::DestWADFolder},
+    {"SourceWADFolder", "C:\\", &Settings::SourceWADFolder},
+    {"ObjectsFolder", "C:\\", &Settings::ObjectsFolder},
+    {"TextureFolder", "C:\\", &Settings::TextureFolder},
+    {"LevelFolder", "C:\\", &Settings::LevelFolder},
+    {"Orvane5Folder", "D:\\", &Settings::Orvane5Folder},
+}};
+
+}  // namespace
+
+Settings LoadSettings(RegisterMod& registry) {
+  Settings settings;
+  const std::string folderKey(kFolderKey);
+
+  // A first run shows as a failed read of the first folder value, or one that reads as "err"
+  // in any letter case.
+  settings.DestWADFolder =
+      registry.ReadRegValue(folderKey, std::string(kFolderSettings[0].valueName));
+  if (LowerCaseText(settings.DestWADFolder) == kFirstRunMark) {
+    registry.CreateRegKey(std::string(kParentKeyToCreate));
+    registry.CreateRegKey(std::string(kFolderKeyToCreate));
+    for (const FolderSetting& folder : kFolderSettings) {
+      registry.WriteRegString(std::string(kFolderKeyToCreate), std::string(folder.valueName),
+                              std::string(folder.firstRunDefault));
+    }
+  }
+
+  for (const FolderSetting& folder : kFolderSettings) {
+    settings.*folder.field = registry.ReadRegValue(folderKey, std::string(folder.valueName));
+  }
+  settings.OrvaneObjIDFile =
+      registry.ReadRegString(std::string(kParentKey), std::string(kObjectIdFileValue));
+  return settings;
+}
+
+}  // namespace quindle

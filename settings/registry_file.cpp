@@ -1,0 +1,393 @@
+#include "settings/registry_file.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "common/text.h"
+
+namespace quindle {
+namespace {
+
+// The store file's layout.
+namespace layout {
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr char kKeyOpen = '[';
+constexpr char kKeyClose = ']';
+constexpr char kPathSeparator = '\\';
+constexpr char kQuote = '"';
+constexpr char kEscape = '\\';
+constexpr char kDefaultValueName = '@';
+constexpr char kEquals = '=';
+constexpr std::string_view kHexOpen = "hex(";
+constexpr std::string_view kHexClose = "):";
+constexpr std::size_t kMaxTypeDigits = 8;
+constexpr char kByteSeparator = ',';
+constexpr char kContinuation = '\\';
+constexpr std::string_view kContinuationIndent = "  ";
+// Hex lists break so that no line, with its ",\", is longer than this; only a name longer than
+// a line makes its first line longer.
+constexpr std::size_t kMaxLineLength = 80;
+}  // namespace layout
+
+std::optional<std::uint8_t> HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt;
+}
+
+std::optional<HKEY> RootKeyOfName(std::string_view name) {
+  const std::string upper = UpperCaseText(name);
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    if (root.name == upper) return root.key;
+  }
+  return std::nullopt;
+}
+
+// The store file's lines, one at a time, as Windows-1252 texts without their line ends.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view utf8) : rest_(utf8) {}
+
+  bool AtEnd() const { return rest_.empty(); }
+  std::size_t number() const { return number_; }
+
+  std::optional<std::string> Next() {
+    const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
+    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return TextFromUtf8(line);
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t number_ = 0;
+};
+
+// Reads the quoted text at the start of rest, which begins with its opening quote, and moves
+// rest past the closing quote.
+Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
+  std::string text;
+  std::size_t pos = 1;
+  while (pos < rest.size()) {
+    const char c = rest[pos];
+    if (c == layout::kQuote) {
+      rest.remove_prefix(pos + 1);
+      return text;
+    }
+    if (c == layout::kEscape) {
+      if (pos + 1 == rest.size()) break;
+      const char escaped = rest[pos + 1];
+      if (escaped != layout::kEscape && escaped != layout::kQuote) {
+        return RegistryFileError::UnknownEscape;
+      }
+      text.push_back(escaped);
+      pos += 2;
+      continue;
+    }
+    text.push_back(c);
+    ++pos;
+  }
+  return RegistryFileError::UnterminatedText;
+}
+
+// Reads "N):" of hex(N): at the start of rest and moves rest past it.
+Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
+  std::uint32_t type = 0;
+  std::size_t digits = 0;
+  while (digits < rest.size() && digits <= layout::kMaxTypeDigits) {
+    const auto value = HexDigitValue(rest[digits]);
+    if (!value) break;
+    type = (type << 4) | *value;
+    ++digits;
+  }
+  if (digits == 0 || digits > layout::kMaxTypeDigits ||
+      rest.substr(digits, layout::kHexClose.size()) != layout::kHexClose) {
+    return RegistryFileError::BadType;
+  }
+  rest.remove_prefix(digits + layout::kHexClose.size());
+  return type;
+}
+
+// Appends the bytes of one line's part of a hex list: "xx,xx,...,xx", possibly empty.
+Status<RegistryFileError> AppendHexBytes(std::string_view items, Bytes& data) {
+  if (items.empty()) return kOk;
+  while (true) {
+    const auto high = items.size() >= 2 ? HexDigitValue(items[0]) : std::nullopt;
+    const auto low = items.size() >= 2 ? HexDigitValue(items[1]) : std::nullopt;
+    if (!high || !low) return RegistryFileError::BadHexByte;
+    data.push_back(static_cast<std::uint8_t>((*high << 4) | *low));
+    items.remove_prefix(2);
+    if (items.empty()) return kOk;
+    if (items[0] != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+    items.remove_prefix(1);
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view utf8) : lines_(utf8) {}
+
+  Result<RegistryTree, RegistryFileFailure> Run() {
+    if (lines_.AtEnd()) return std::move(tree_);
+    const auto header = lines_.Next();
+    if (!header) return Failure(RegistryFileError::NotWindows1252);
+    if (*header != layout::kHeader) return Failure(RegistryFileError::MissingHeader);
+    while (!lines_.AtEnd()) {
+      const auto line = lines_.Next();
+      if (!line) return Failure(RegistryFileError::NotWindows1252);
+      if (line->empty()) continue;
+      Status<RegistryFileError> status = RegistryFileError::UnrecognisedLine;
+      if (line->front() == layout::kKeyOpen) {
+        status = KeyLine(*line);
+      } else if (line->front() == layout::kQuote || line->front() == layout::kDefaultValueName) {
+        status = ValueLine(*line);
+      }
+      if (!status) return Failure(status.error());
+    }
+    return std::move(tree_);
+  }
+
+ private:
+  RegistryFileFailure Failure(RegistryFileError error) const {
+    return RegistryFileFailure{error, lines_.number()};
+  }
+
+  // [ROOT] or [ROOT\Sub\Key]
+  Status<RegistryFileError> KeyLine(std::string_view line) {
+    if (line.size() < 2 || line.back() != layout::kKeyClose) {
+      return RegistryFileError::UnterminatedKey;
+    }
+    const std::string_view fullPath = line.substr(1, line.size() - 2);
+    const std::size_t separator = fullPath.find(layout::kPathSeparator);
+    const auto root = RootKeyOfName(fullPath.substr(0, separator));
+    if (!root) return RegistryFileError::UnknownRootKey;
+    std::optional<KeyPath> path = KeyPath{};
+    if (separator != std::string_view::npos) {
+      const std::string_view subKey = fullPath.substr(separator + 1);
+      path = subKey.empty() ? std::nullopt : SplitKeyPath(subKey);
+    }
+    if (!path) return RegistryFileError::BadKeyName;
+    bool created = false;
+    key_ = tree_.Create(*root, *path, created);
+    return kOk;
+  }
+
+  // "name"=data or @=data
+  Status<RegistryFileError> ValueLine(std::string_view line) {
+    if (key_ == nullptr) return RegistryFileError::ValueOutsideKey;
+    std::string name;
+    std::string_view rest = line;
+    if (rest.front() == layout::kDefaultValueName) {
+      rest.remove_prefix(1);
+    } else {
+      auto quoted = ReadQuoted(rest);
+      if (!quoted) return quoted.error();
+      name = std::move(quoted.value());
+    }
+    if (rest.empty() || rest.front() != layout::kEquals) return RegistryFileError::MissingEquals;
+    rest.remove_prefix(1);
+
+    if (!rest.empty() && rest.front() == layout::kQuote) {
+      auto text = ReadQuoted(rest);
+      if (!text) return text.error();
+      if (!rest.empty()) return RegistryFileError::TrailingCharacters;
+      Bytes data(text.value().begin(), text.value().end());
+      data.push_back(0);
+      key_->SetValue(name, REG_SZ, std::move(data));
+      return kOk;
+    }
+    if (rest.substr(0, layout::kHexOpen.size()) != layout::kHexOpen) {
+      return RegistryFileError::UnknownData;
+    }
+    rest.remove_prefix(layout::kHexOpen.size());
+    const auto type = ReadType(rest);
+    if (!type) return type.error();
+    auto data = ReadHexList(rest);
+    if (!data) return data.error();
+    key_->SetValue(name, type.value(), std::move(data.value()));
+    return kOk;
+  }
+
+  // The bytes of a hex list that begins with first and goes on over the following lines for as
+  // long as a line ends in ",\".
+  Result<Bytes, RegistryFileError> ReadHexList(std::string_view first) {
+    Bytes data;
+    std::string continued;
+    std::string_view items = first;
+    while (true) {
+      const bool continues = !items.empty() && items.back() == layout::kContinuation;
+      if (!continues) {
+        if (auto status = AppendHexBytes(items, data); !status) return status.error();
+        return data;
+      }
+      items.remove_suffix(1);
+      if (!items.empty()) {
+        if (items.back() != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+        items.remove_suffix(1);
+      }
+      if (auto status = AppendHexBytes(items, data); !status) return status.error();
+      if (lines_.AtEnd()) return RegistryFileError::UnfinishedHex;
+      auto next = lines_.Next();
+      if (!next) return RegistryFileError::NotWindows1252;
+      continued = std::move(*next);
+      items = continued;
+      const std::size_t indent = items.find_first_not_of(" \t");
+      items.remove_prefix(indent == std::string_view::npos ? items.size() : indent);
+    }
+  }
+
+  LineReader lines_;
+  RegistryTree tree_;
+  RegistryKey* key_ = nullptr;  // the key of the latest key line
+};
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.push_back(layout::kQuote);
+  for (const char c : text) {
+    if (c == layout::kEscape || c == layout::kQuote) out.push_back(layout::kEscape);
+    out.push_back(c);
+  }
+  out.push_back(layout::kQuote);
+}
+
+void AppendHexDigits(std::string& out, std::uint32_t value, int minimumDigits) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::array<char, layout::kMaxTypeDigits> digits{};
+  int count = 0;
+  do {
+    digits[static_cast<std::size_t>(count++)] = kDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0 || count < minimumDigits);
+  while (count > 0) out.push_back(digits[static_cast<std::size_t>(--count)]);
+}
+
+// Data that the quoted form gives back exactly: REG_SZ text, one terminating zero, no other
+// zero and no line feed.
+bool IsQuotableText(const RegistryValue& value) {
+  if (value.type != REG_SZ || value.data.empty() || value.data.back() != 0) return false;
+  const auto text = std::span(value.data).first(value.data.size() - 1);
+  return std::none_of(text.begin(), text.end(), [](std::uint8_t b) { return b == 0 || b == '\n'; });
+}
+
+void AppendValue(std::string& out, const RegistryValue& value) {
+  const std::size_t lineStart = out.size();
+  if (value.name.empty()) {
+    out.push_back(layout::kDefaultValueName);
+  } else {
+    AppendQuoted(out, value.name);
+  }
+  out.push_back(layout::kEquals);
+  if (IsQuotableText(value)) {
+    AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                       value.data.size() - 1));
+    out.push_back('\n');
+    return;
+  }
+  out += layout::kHexOpen;
+  AppendHexDigits(out, value.type, 1);
+  out += layout::kHexClose;
+  std::size_t lineLength = out.size() - lineStart;
+  constexpr std::size_t kByteAndContinuation = 4;  // "xx,\"
+  for (std::size_t i = 0; i < value.data.size(); ++i) {
+    if (i > 0) {
+      out.push_back(layout::kByteSeparator);
+      ++lineLength;
+      if (lineLength + kByteAndContinuation > layout::kMaxLineLength) {
+        out.push_back(layout::kContinuation);
+        out.push_back('\n');
+        out += layout::kContinuationIndent;
+        lineLength = layout::kContinuationIndent.size();
+      }
+    }
+    AppendHexDigits(out, value.data[i], 2);
+    lineLength += 2;
+  }
+  out.push_back('\n');
+}
+
+void AppendKey(std::string& out, const std::string& path, const RegistryKey& key, bool isRoot) {
+  if (!isRoot || !key.values().empty()) {
+    out.push_back('\n');
+    out.push_back(layout::kKeyOpen);
+    out += path;
+    out.push_back(layout::kKeyClose);
+    out.push_back('\n');
+    for (const RegistryValue& value : key.values()) AppendValue(out, value);
+  }
+  for (const RegistryKey* subKey : key.SubKeys()) {
+    AppendKey(out, path + layout::kPathSeparator + subKey->name(), *subKey, false);
+  }
+}
+
+}  // namespace
+
+std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure) {
+  std::string_view what;
+  switch (failure.error) {
+    case RegistryFileError::MissingHeader:
+      what = "the first line is not REGEDIT4";
+      break;
+    case RegistryFileError::NotWindows1252:
+      what = "not valid UTF-8, or a character that Windows-1252 cannot represent";
+      break;
+    case RegistryFileError::UnterminatedKey:
+      what = "a key line without its closing ]";
+      break;
+    case RegistryFileError::UnknownRootKey:
+      what = "the key path does not begin with a root key";
+      break;
+    case RegistryFileError::BadKeyName:
+      what = "an empty key name in the key path, or a path too deep";
+      break;
+    case RegistryFileError::ValueOutsideKey:
+      what = "a value before the first key";
+      break;
+    case RegistryFileError::UnterminatedText:
+      what = "a quoted text without its closing quote";
+      break;
+    case RegistryFileError::UnknownEscape:
+      what = "a backslash in quotes not followed by \\ or \"";
+      break;
+    case RegistryFileError::MissingEquals:
+      what = "no = after the value name";
+      break;
+    case RegistryFileError::UnknownData:
+      what = "the data is neither a quoted text nor hex(N):";
+      break;
+    case RegistryFileError::BadType:
+      what = "the type in hex(N) is not 1 to 8 hex digits";
+      break;
+    case RegistryFileError::BadHexByte:
+      what = "a hex byte that is not two hex digits";
+      break;
+    case RegistryFileError::TrailingCharacters:
+      what = "more characters after the quoted text";
+      break;
+    case RegistryFileError::UnfinishedHex:
+      what = "the hex data goes on past the end of the file";
+      break;
+    case RegistryFileError::UnrecognisedLine:
+      what = "neither a key nor a value";
+      break;
+  }
+  return "line " + std::to_string(failure.line) + ": " + std::string(what);
+}
+
+Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8) {
+  return Parser(utf8).Run();
+}
+
+std::string SerializeRegistryFile(const RegistryTree& tree) {
+  std::string text(layout::kHeader);
+  text.push_back('\n');
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    AppendKey(text, std::string(root.name), *tree.Root(root.key), true);
+  }
+  return Utf8FromText(text);
+}
+
+}  // namespace quindle

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "settings/registry_tree.h"
+
+// The registry store's file: the registry export text, in UTF-8, that a user can read and edit.
+//
+//   REGEDIT4
+//
+//   [HKEY_LOCAL_MACHINE\Software\Osmarin]
+//   "OrvaneObjIDFile"="/home/ana/Orvane4Objects.dat"
+//
+//   [HKEY_LOCAL_MACHINE\Software\Osmarin\Kestrova]
+//   "DestWADFolder"=hex(1):43,3a,5c
+//
+// A key's line gives its full path from its root key; its values follow. A REG_SZ value whose
+// data is a text without zero bytes or line feeds, followed by exactly one terminating zero, is
+// written as a quoted text ("\\" and "\"" escaped). Every other value is written as hex(N): and
+// its exact bytes, N its type in hex; long lines go on after ",\" on lines indented by two
+// blanks. "@" names the default value (empty name). Every key below a root key has its line,
+// values or not; a root key has one only when it holds values.
+namespace quindle {
+
+enum class RegistryFileError {
+  MissingHeader,       // the first line is not REGEDIT4
+  NotWindows1252,      // invalid UTF-8, or a character outside Windows-1252
+  UnterminatedKey,     // a key line without its closing bracket
+  UnknownRootKey,      // a key path that does not begin with one of the seven root keys
+  BadKeyName,          // an empty name in a key path
+  ValueOutsideKey,     // a value line before the first key line
+  UnterminatedText,    // a quoted name or text without its closing quote
+  UnknownEscape,       // a backslash in quotes followed by other than \ or "
+  MissingEquals,       // no = after the value name
+  UnknownData,         // data that is neither a quoted text nor hex(N):
+  BadType,             // N of hex(N) is not 1 to 8 hex digits followed by ")"
+  BadHexByte,          // an item of a hex list that is not two hex digits
+  TrailingCharacters,  // more after a quoted text
+  UnfinishedHex,       // a hex list continued past the end of the file
+  UnrecognisedLine,    // any other line
+};
+
+struct RegistryFileFailure {
+  RegistryFileError error;
+  std::size_t line;  // counted from 1
+};
+
+// "line 7: a key line without its closing bracket" and the like.
+std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure);
+
+// The registry that a store file holds. An empty file holds an empty registry; the last line
+// may lack its line feed, and lines may end in a carriage return. A key that appears twice
+// gathers the values of both; a value that appears twice keeps its later data.
+Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8);
+
+// The store file text of a registry, in UTF-8, ending with a line feed.
+std::string SerializeRegistryFile(const RegistryTree& tree);
+
+}  // namespace quindle

@@ -1,0 +1,106 @@
+#include "settings/registry_tree.h"
+
+#include <utility>
+
+#include "common/text.h"
+
+namespace quindle {
+namespace {
+
+std::string FoldedName(std::string_view name) { return UpperCaseText(name); }
+
+std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
+
+}  // namespace
+
+bool IsStorableName(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && name.find('\n') == std::string_view::npos;
+}
+
+const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
+  const auto found = valueIndexByFoldedName_.find(FoldedName(name));
+  return found == valueIndexByFoldedName_.end() ? nullptr : &values_[found->second];
+}
+
+void RegistryKey::SetValue(std::string_view name, std::uint32_t type, Bytes data) {
+  const auto [slot, inserted] = valueIndexByFoldedName_.emplace(FoldedName(name), values_.size());
+  if (inserted) {
+    values_.push_back(RegistryValue{std::string(name), type, std::move(data)});
+    return;
+  }
+  RegistryValue& existing = values_[slot->second];
+  existing.type = type;
+  existing.data = std::move(data);
+}
+
+std::vector<const RegistryKey*> RegistryKey::SubKeys() const {
+  std::vector<const RegistryKey*> keys;
+  keys.reserve(subKeysByFoldedName_.size());
+  for (const auto& [folded, key] : subKeysByFoldedName_) keys.push_back(key.get());
+  return keys;
+}
+
+const RegistryKey* RegistryKey::FindSubKey(std::string_view name) const {
+  const auto found = subKeysByFoldedName_.find(FoldedName(name));
+  return found == subKeysByFoldedName_.end() ? nullptr : found->second.get();
+}
+
+RegistryKey& RegistryKey::SubKey(std::string_view name, bool& created) {
+  auto& slot = subKeysByFoldedName_[FoldedName(name)];
+  created = slot == nullptr;
+  if (created) slot = std::make_unique<RegistryKey>(std::string(name));
+  return *slot;
+}
+
+std::optional<KeyPath> SplitKeyPath(std::string_view subKey) {
+  KeyPath path;
+  if (subKey.empty()) return path;
+  while (true) {
+    const std::size_t separator = subKey.find('\\');
+    const std::string_view name = subKey.substr(0, separator);
+    if (name.empty() || !IsStorableName(name) || path.size() == kMaxKeyDepth) return std::nullopt;
+    path.emplace_back(name);
+    if (separator == std::string_view::npos) return path;
+    subKey.remove_prefix(separator + 1);
+  }
+}
+
+RegistryTree::RegistryTree() {
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    roots_.push_back(std::make_unique<RegistryKey>(std::string(root.name)));
+  }
+}
+
+const RegistryKey* RegistryTree::Root(HKEY root) const {
+  return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
+}
+
+RegistryKey* RegistryTree::Root(HKEY root) {
+  return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
+}
+
+const RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) const {
+  const RegistryKey* key = Root(root);
+  for (auto name = path.begin(); key != nullptr && name != path.end(); ++name) {
+    key = key->FindSubKey(*name);
+  }
+  return key;
+}
+
+RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) {
+  return const_cast<RegistryKey*>(std::as_const(*this).Find(root, path));
+}
+
+RegistryKey* RegistryTree::Create(HKEY root, const KeyPath& path, bool& created) {
+  created = false;
+  RegistryKey* key = Root(root);
+  if (key == nullptr) return nullptr;
+  for (const std::string& name : path) {
+    bool made = false;
+    key = &key->SubKey(name, made);
+    created = created || made;
+  }
+  return key;
+}
+
+}  // namespace quindle

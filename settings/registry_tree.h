@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/io.h"
+#include "settings/registry_api.h"
+
+// The content of a registry: the seven root keys, each a tree of keys holding named values.
+// Names keep the letter case they were created with and are matched regardless of it
+// (Windows-1252 case folding).
+namespace quindle {
+
+struct RegistryValue {
+  std::string name;  // empty for the key's default value
+  std::uint32_t type = 0;
+  Bytes data;
+};
+
+// Whether a text can be a key or value name: key and value names travel as zero-terminated
+// texts at the platform and sit on one line of the store file, so they hold no zero byte and
+// no line feed.
+bool IsStorableName(std::string_view name);
+
+class RegistryKey {
+ public:
+  explicit RegistryKey(std::string name) : name_(std::move(name)) {}
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Values in the order they were created.
+  const std::vector<RegistryValue>& values() const { return values_; }
+  const RegistryValue* FindValue(std::string_view name) const;
+  // Creates the value, or replaces the type and data of the one that matches name; that one
+  // keeps the letter case of its name.
+  void SetValue(std::string_view name, std::uint32_t type, Bytes data);
+
+  // Sub-keys in the order of their case-folded names.
+  std::vector<const RegistryKey*> SubKeys() const;
+  const RegistryKey* FindSubKey(std::string_view name) const;
+  // The sub-key that matches name, created first when there is none; created tells which.
+  RegistryKey& SubKey(std::string_view name, bool& created);
+
+ private:
+  std::string name_;
+  std::vector<RegistryValue> values_;
+  std::unordered_map<std::string, std::size_t> valueIndexByFoldedName_;
+  std::map<std::string, std::unique_ptr<RegistryKey>> subKeysByFoldedName_;
+};
+
+// The names of a key below its root key: a sub-key text split at its backslashes.
+using KeyPath = std::vector<std::string>;
+
+// How many keys deep a path may go below its root key, as on the platform; it also bounds the
+// recursion over a tree read from a file.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
+// The path that a sub-key text names; empty text names the root key itself. nullopt when a name
+// on the path is empty (a leading, trailing or doubled backslash) or not storable, or when the
+// path is deeper than kMaxKeyDepth.
+std::optional<KeyPath> SplitKeyPath(std::string_view subKey);
+
+class RegistryTree {
+ public:
+  RegistryTree();
+  RegistryTree(const RegistryTree&) = delete;
+  RegistryTree& operator=(const RegistryTree&) = delete;
+  RegistryTree(RegistryTree&&) = default;
+  RegistryTree& operator=(RegistryTree&&) = default;
+
+  // The root key for one of the seven predefined values; null for any other value.
+  const RegistryKey* Root(HKEY root) const;
+  RegistryKey* Root(HKEY root);
+
+  const RegistryKey* Find(HKEY root, const KeyPath& path) const;
+  RegistryKey* Find(HKEY root, const KeyPath& path);
+  // The key at path, creating every missing key along it; created tells whether any was.
+  // Null only for a root value outside the seven.
+  RegistryKey* Create(HKEY root, const KeyPath& path, bool& created);
+
+ private:
+  // In the order of kPredefinedRootKeys.
+  std::vector<std::unique_ptr<RegistryKey>> roots_;
+};
+
+}  // namespace quindle

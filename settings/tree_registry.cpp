@@ -1,0 +1,105 @@
+#include "settings/tree_registry.h"
+
+#include <algorithm>
+
+namespace quindle {
+namespace {
+
+// The rights that need a store that can be written.
+constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+
+}  // namespace
+
+std::optional<TreeRegistry::OpenKey> TreeRegistry::Resolve(HKEY key) const {
+  if (IsPredefinedRootKey(key)) return OpenKey{key, {}, KEY_ALL_ACCESS};
+  const auto found = handles_.find(key);
+  if (found == handles_.end()) return std::nullopt;
+  return found->second;
+}
+
+HKEY TreeRegistry::AddHandle(OpenKey key) {
+  const HKEY handle = nextHandle_++;
+  handles_.emplace(handle, std::move(key));
+  return handle;
+}
+
+LONG TreeRegistry::RegOpenKeyExA(HKEY root, const std::string& subKey, std::uint32_t /*options*/,
+                                 REGSAM access, HKEY* key) {
+  if (key == nullptr) return ERROR_INVALID_PARAMETER;
+  if (!IsPredefinedRootKey(root)) return ERROR_INVALID_HANDLE;
+  const auto path = SplitKeyPath(subKey);
+  if (!path) return ERROR_FILE_NOT_FOUND;  // no key can have that name
+  const auto content = CurrentContent();
+  if (!content) return content.error();
+  if (content.value()->Find(root, *path) == nullptr) return ERROR_FILE_NOT_FOUND;
+  if ((access & kChangeRights) != 0) {
+    if (const LONG writable = CheckWritable(); writable != ERROR_SUCCESS) return writable;
+  }
+  // As on the platform, opening a root key itself gives the root key's own handle.
+  *key = path->empty() ? root : AddHandle(OpenKey{root, *path, access});
+  return ERROR_SUCCESS;
+}
+
+LONG TreeRegistry::RegQueryValueExA(HKEY key, const std::string& valueName,
+                                    std::uint32_t* /*reserved*/, std::uint32_t* type,
+                                    std::uint8_t* data, std::uint32_t* size) {
+  const auto open = Resolve(key);
+  if (!open) return ERROR_INVALID_HANDLE;
+  if ((open->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  const auto content = CurrentContent();
+  if (!content) return content.error();
+  const RegistryKey* found = content.value()->Find(open->root, open->path);
+  if (found == nullptr) return ERROR_KEY_DELETED;
+  const RegistryValue* value = found->FindValue(valueName);
+  if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+
+  if (type != nullptr) *type = value->type;
+  // A value's data never exceeds what RegSetValueExA's 32-bit size can give.
+  const auto dataSize = static_cast<std::uint32_t>(value->data.size());
+  if (data != nullptr && *size < dataSize) {
+    *size = dataSize;
+    return ERROR_MORE_DATA;
+  }
+  if (data != nullptr) std::copy(value->data.begin(), value->data.end(), data);
+  if (size != nullptr) *size = dataSize;
+  return ERROR_SUCCESS;
+}
+
+LONG TreeRegistry::RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) {
+  if (key == nullptr) return ERROR_INVALID_PARAMETER;
+  if (!IsPredefinedRootKey(root)) return ERROR_INVALID_HANDLE;
+  const auto path = SplitKeyPath(subKey);
+  if (!path) return ERROR_BAD_PATHNAME;
+  const LONG status = ApplyChange([&](RegistryTree& tree, bool& changed) {
+    tree.Create(root, *path, changed);
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) return status;
+  *key = path->empty() ? root : AddHandle(OpenKey{root, *path, KEY_ALL_ACCESS});
+  return ERROR_SUCCESS;
+}
+
+LONG TreeRegistry::RegSetValueExA(HKEY key, const std::string& valueName,
+                                  std::uint32_t /*reserved*/, std::uint32_t type,
+                                  const std::uint8_t* data, std::uint32_t size) {
+  const auto open = Resolve(key);
+  if (!open) return ERROR_INVALID_HANDLE;
+  if ((open->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if ((data == nullptr && size > 0) || !IsStorableName(valueName)) return ERROR_INVALID_PARAMETER;
+  Bytes bytes(data, data + size);
+  return ApplyChange([&](RegistryTree& tree, bool& changed) {
+    RegistryKey* found = tree.Find(open->root, open->path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    found->SetValue(valueName, type, std::move(bytes));
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG TreeRegistry::RegCloseKey(HKEY key) {
+  if (IsPredefinedRootKey(key)) return ERROR_SUCCESS;
+  return handles_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace quindle

@@ -1,0 +1,260 @@
+// The store file's text: what it looks like, that it gives back every byte, and what a damaged
+// one reports.
+
+#include "settings/registry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quindle {
+namespace {
+
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void Put(RegistryTree& tree, HKEY root, const KeyPath& path, const std::string& name,
+         std::uint32_t type, std::string_view data) {
+  bool created = false;
+  tree.Create(root, path, created)->SetValue(name, type, BytesOf(data));
+}
+
+// The data of a value, or "<missing>".
+std::string DataOf(const RegistryTree& tree, HKEY root, const KeyPath& path,
+                   const std::string& name) {
+  const RegistryKey* key = tree.Find(root, path);
+  const RegistryValue* value = key != nullptr ? key->FindValue(name) : nullptr;
+  if (value == nullptr) return "<missing>";
+  return std::string(value->data.begin(), value->data.end());
+}
+
+RegistryTree Parsed(std::string_view text) {
+  auto parsed = ParseRegistryFile(text);
+  if (!parsed) {
+    ADD_FAILURE() << DescribeRegistryFileFailure(parsed.error());
+    return RegistryTree();
+  }
+  return std::move(parsed.value());
+}
+
+TEST(RegistryFile, WritesKeysAndValuesInTheExportFormat) {
+  RegistryTree tree;
+  bool created = false;
+  tree.Create(HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, created);
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin"}, "OrvaneObjIDFile", REG_SZ,
+      std::string_view("C:\\Games\\\"x\"\x80\0", 14));
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin"}, "@", REG_BINARY, "\x01\x02");
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, "DestWADFolder", REG_SZ,
+      "C:\\");
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, "Empty", REG_SZ, "");
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, "Zero", REG_SZ,
+      std::string_view("\0", 1));
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, "Lines", REG_SZ,
+      std::string_view("a\nb\0", 4));
+  Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, "Expand", 2,
+      std::string_view("%x%\0", 4));
+  Put(tree, HKEY_CURRENT_USER, {}, "", REG_SZ, std::string_view("at the root\0", 12));
+  Put(tree, HKEY_DYN_DATA,
+      {"Gr\xF6\xDF"
+       "e"},
+      "max", 0xFFFFFFFF, "");
+
+  const std::string expected =
+      "REGEDIT4\n"
+      "\n"
+      "[HKEY_CURRENT_USER]\n"
+      "@=\"at the root\"\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\software]\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\software\\Osmarin]\n"
+      "\"OrvaneObjIDFile\"=\"C:\\\\Games\\\\\\\"x\\\"\xE2\x82\xAC\"\n"
+      "\"@\"=hex(3):01,02\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova]\n"
+      "\"DestWADFolder\"=hex(1):43,3a,5c\n"
+      "\"Empty\"=hex(1):\n"
+      "\"Zero\"=\"\"\n"
+      "\"Lines\"=hex(1):61,0a,62,00\n"
+      "\"Expand\"=hex(2):25,78,25,00\n"
+      "\n"
+      "[HKEY_DYN_DATA\\Gr\xC3\xB6\xC3\x9F"
+      "e]\n"
+      "\"max\"=hex(ffffffff):\n";
+  const std::string text = SerializeRegistryFile(tree);
+  EXPECT_EQ(text, expected);
+
+  // It reads back into the same registry.
+  const RegistryTree back = Parsed(text);
+  EXPECT_EQ(SerializeRegistryFile(back), expected);
+  EXPECT_EQ(DataOf(back, HKEY_LOCAL_MACHINE, {"Software", "Osmarin"}, "OrvaneObjIDFile"),
+            std::string("C:\\Games\\\"x\"\x80\0", 14));
+  EXPECT_EQ(DataOf(back, HKEY_CURRENT_USER, {}, ""), std::string("at the root\0", 12));
+  EXPECT_EQ(back.Find(HKEY_LOCAL_MACHINE, {"SOFTWARE"})->name(), "software");
+  EXPECT_EQ(back.Find(HKEY_LOCAL_MACHINE, {"Software", "Osmarin"})->FindValue("@")->type,
+            REG_BINARY);
+}
+
+TEST(RegistryFile, GivesBackEveryByteValueInNamesTextsAndHexData) {
+  std::string text;      // every byte a quoted text can hold
+  std::string keyName;   // every byte a key name can hold
+  std::string allBytes;  // every byte
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    allBytes.push_back(c);
+    if (c != '\0' && c != '\n') text.push_back(c);
+    if (c != '\0' && c != '\n' && c != '\\') keyName.push_back(c);
+  }
+  RegistryTree tree;
+  Put(tree, HKEY_USERS, {keyName, "sub"}, text, REG_SZ, text + '\0');
+  Put(tree, HKEY_USERS, {keyName, "sub"}, "hex", REG_BINARY, allBytes);
+  Put(tree, HKEY_USERS, {keyName, "sub"}, "text with every byte", REG_SZ, allBytes);
+
+  const std::string file = SerializeRegistryFile(tree);
+  // The text with its terminating zero is written quoted, the rest as hex.
+  const std::size_t hexText = file.find("hex(1)");
+  EXPECT_NE(hexText, std::string::npos);
+  EXPECT_EQ(hexText, file.rfind("hex(1)"));
+  EXPECT_NE(file.find("hex(3)"), std::string::npos);
+
+  const RegistryTree back = Parsed(file);
+  const RegistryKey* key = back.Find(HKEY_USERS, {keyName, "sub"});
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(back.Root(HKEY_USERS)->SubKeys()[0]->name(), keyName);
+  ASSERT_EQ(key->values().size(), 3u);
+  EXPECT_EQ(key->values()[0].name, text);
+  EXPECT_EQ(key->values()[0].data, BytesOf(text + '\0'));
+  EXPECT_EQ(key->values()[1].data, BytesOf(allBytes));
+  EXPECT_EQ(key->values()[2].data, BytesOf(allBytes));
+  EXPECT_EQ(key->values()[2].type, REG_SZ);
+}
+
+TEST(RegistryFile, LongHexListsGoOnOverIndentedLines) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data.push_back(static_cast<char>(i * 7));
+  const std::string longName(90, 'n');
+  RegistryTree tree;
+  Put(tree, HKEY_CURRENT_CONFIG, {"K"}, "blob", REG_BINARY, data);
+  Put(tree, HKEY_CURRENT_CONFIG, {"K"}, longName, REG_BINARY, data.substr(0, 30));
+
+  const std::string file = SerializeRegistryFile(tree);
+  std::istringstream lines(file);
+  std::string line;
+  std::string previous;
+  int continued = 0;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    if (line.rfind("\"" + longName, 0) != 0) {
+      EXPECT_LE(line.size(), 80u);
+    }
+    if (previous.size() >= 2 && previous.substr(previous.size() - 2) == ",\\") {
+      EXPECT_EQ(line.substr(0, 2), "  ");
+      EXPECT_NE(line[2], ' ');
+      ++continued;
+    }
+    previous = line;
+  }
+  EXPECT_GT(continued, 1000 * 3 / 80);
+
+  const RegistryTree back = Parsed(file);
+  EXPECT_EQ(DataOf(back, HKEY_CURRENT_CONFIG, {"K"}, "blob"), data);
+  EXPECT_EQ(DataOf(back, HKEY_CURRENT_CONFIG, {"K"}, longName), data.substr(0, 30));
+}
+
+TEST(RegistryFile, ReadsWhatAnEditorMayLeaveBehind) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> values;  // name and data in key K
+  };
+  const std::string x = std::string("x\0", 2);
+  const std::vector<Case> cases = {
+      {"no line feed at the end", "REGEDIT4\n\n[HKEY_USERS\\K]\n\"v\"=\"x\"", {{"v", x}}},
+      {"carriage returns",
+       "REGEDIT4\r\n\r\n[HKEY_USERS\\K]\r\n\"v\"=hex(1):41,\\\r\n  42\r\n",
+       {{"v", "AB"}}},
+      {"blank lines anywhere", "REGEDIT4\n\n\n[HKEY_USERS\\K]\n\n\"v\"=\"x\"\n\n\n", {{"v", x}}},
+      {"a key twice gathers both",
+       "REGEDIT4\n[HKEY_USERS\\K]\n\"a\"=\"1\"\n[hkey_users\\k]\n\"v\"=\"2\"\n",
+       {{"a", std::string("1\0", 2)}, {"v", std::string("2\0", 2)}}},
+      {"a value twice keeps the later",
+       "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=\"1\"\n\"V\"=\"2\"\n",
+       {{"v", std::string("2\0", 2)}}},
+      {"upper-case hex, tab indent, empty first line",
+       "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=hex(1):\\\n\t4A,\\\n  4b\n",
+       {{"v", "JK"}}},
+      {"a parent key given only by its child", "REGEDIT4\n[HKEY_USERS\\K\\deeper]\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RegistryTree tree = Parsed(c.text);
+    ASSERT_NE(tree.Find(HKEY_USERS, {"K"}), nullptr);
+    for (const auto& [name, data] : c.values) {
+      EXPECT_EQ(DataOf(tree, HKEY_USERS, {"K"}, name), data) << name;
+    }
+  }
+
+  // An empty file is an empty registry.
+  const RegistryTree empty = Parsed("");
+  EXPECT_EQ(SerializeRegistryFile(empty), "REGEDIT4\n");
+}
+
+TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
+  std::string tooDeep = "[HKEY_USERS";
+  for (std::size_t depth = 0; depth <= kMaxKeyDepth; ++depth) tooDeep += "\\k";
+  tooDeep += "]";
+
+  struct Case {
+    std::string text;
+    RegistryFileError error;
+    std::size_t line;
+  };
+  const std::string key = "REGEDIT4\n\n[HKEY_USERS\\K]\n";  // a value on line 4 follows
+  const std::vector<Case> cases = {
+      {"REGEDIT5\n", RegistryFileError::MissingHeader, 1},
+      {"\n[HKEY_USERS\\K]\n", RegistryFileError::MissingHeader, 1},
+      {"\xEF\xBB\xBFREGEDIT4\n", RegistryFileError::NotWindows1252, 1},  // U+FEFF
+      {"REGEDIT4\n\n[HKEY_USERS\\K\n", RegistryFileError::UnterminatedKey, 3},
+      {"REGEDIT4\n[HKEY_NOWHERE\\K]\n", RegistryFileError::UnknownRootKey, 2},
+      {"REGEDIT4\n[HKEY_USERS\\a\\\\b]\n", RegistryFileError::BadKeyName, 2},
+      {"REGEDIT4\n[HKEY_USERS\\]\n", RegistryFileError::BadKeyName, 2},
+      {"REGEDIT4\n" + tooDeep + "\n", RegistryFileError::BadKeyName, 2},
+      {"REGEDIT4\n\"v\"=\"x\"\n", RegistryFileError::ValueOutsideKey, 2},
+      {key + "\"v\"=\"x\n", RegistryFileError::UnterminatedText, 4},
+      {key + "\"v=\"x\"\n", RegistryFileError::MissingEquals, 4},
+      {key + "\"v\"=\"a\\n\"\n", RegistryFileError::UnknownEscape, 4},
+      {key + "\"v\"\n", RegistryFileError::MissingEquals, 4},
+      {key + "\"v\"=dword:00000001\n", RegistryFileError::UnknownData, 4},
+      {key + "\"v\"=hex:01\n", RegistryFileError::UnknownData, 4},
+      {key + "\"v\"=hex(zz):01\n", RegistryFileError::BadType, 4},
+      {key + "\"v\"=hex(123456789):01\n", RegistryFileError::BadType, 4},
+      {key + "\"v\"=hex(1:01\n", RegistryFileError::BadType, 4},
+      {key + "\"v\"=hex(1):0g\n", RegistryFileError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):1\n", RegistryFileError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01,\n", RegistryFileError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01 02\n", RegistryFileError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01\\\n  02\n", RegistryFileError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01,\\\n  02,\\\n  0x\n", RegistryFileError::BadHexByte, 6},
+      {key + "\"v\"=hex(1):01,\\\n", RegistryFileError::UnfinishedHex, 4},
+      {key + "\"v\"=\"x\" \n", RegistryFileError::TrailingCharacters, 4},
+      {key + "v=\"x\"\n", RegistryFileError::UnrecognisedLine, 4},
+      {key + "; a comment\n", RegistryFileError::UnrecognisedLine, 4},
+      {key + "\"v\"=\"\xFF\"\n", RegistryFileError::NotWindows1252, 4},
+      {key + "\"v\"=\"\xC4\x80\"\n", RegistryFileError::NotWindows1252, 4},  // U+0100
+      {key + "\"v\"=hex(1):01,\\\n  \xC4\x80\n", RegistryFileError::NotWindows1252, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    const auto parsed = ParseRegistryFile(c.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().error, c.error);
+    EXPECT_EQ(parsed.error().line, c.line);
+  }
+
+  EXPECT_EQ(DescribeRegistryFileFailure({RegistryFileError::UnterminatedKey, 3}),
+            "line 3: a key line without its closing ]");
+}
+
+}  // namespace
+}  // namespace quindle
