@@ -37,6 +37,11 @@ struct FileBackend {
     return content.value();
   }
 
+  // The store file's bytes; "<no file>" while there is none.
+  std::string StoreBytes() const {
+    return std::filesystem::exists(store) ? ReadFileBytes(store) : "<no file>";
+  }
+
   // Takes write access to the store away for the rest of this process: the store's file and
   // folder become read-only, and a process running as root becomes "nobody", for whom that
   // binds. Call only in a child process, inside EXPECT_EXIT.
@@ -54,6 +59,8 @@ struct MemoryBackend {
   MemoryRegistry registry;
 
   const RegistryTree* Content() { return &registry.content(); }
+  // What the content would be as a store file.
+  std::string StoreBytes() const { return SerializeRegistryFile(registry.content()); }
   void DenyWrites() { registry.DenyWrites(); }
 };
 
