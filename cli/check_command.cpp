@@ -28,17 +28,16 @@ Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesyst
 }
 
 struct CheckOptions {
+  explicit CheckOptions(CLI::App& command)
+      : objects(command, "object-ID file in which to look up each actor's slot") {}
+
   std::filesystem::path file;
-  std::filesystem::path objects;
+  ObjectFileOption objects;
 };
 
 Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
-  std::unique_ptr<ObjectIdTables> names;
-  if (!options.objects.empty()) {
-    auto loaded = LoadObjectFile(options.objects);
-    if (!loaded) return ToolFailure(loaded.error());
-    names = std::move(loaded).value();
-  }
+  auto names = options.objects.LoadIfGiven();
+  if (!names) return ToolFailure(names.error());
   auto opened = OpenCutSceneFile(options.file);
   if (!opened) return opened.error();
   CutSceneFile& file = opened.value();
@@ -54,7 +53,7 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
     return ToolFailure(TableReadFailure{file.path, read.error()});
   }
   for (std::string& finding : TableFindings(file.table, file.recordCount, file.data->Size(), read,
-                                            file.gameVersion, names.get())) {
+                                            file.gameVersion, names.value().get())) {
     findings.push_back(std::move(finding));
   }
   return findings;
@@ -76,7 +75,6 @@ int RunCheck(const CheckOptions& options) {
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, int& exitCode) {
-  auto options = std::make_shared<CheckOptions>();
   CLI::App* command =
       app.add_subcommand("check", "List what the viewer would show without a word, or cannot show");
   command->footer(
@@ -85,9 +83,8 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
       "--objects also slots without a name), and packages whose stream is damaged, ends early, "
       "inflates to another size than declared or is followed by extra bytes. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
+  auto options = std::make_shared<CheckOptions>(*command);
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->add_option("--objects", options->objects,
-                      "object-ID file in which to look up each actor's slot");
   command->callback([options, &exitCode] { exitCode = RunCheck(*options); });
 }
 

@@ -52,20 +52,19 @@ void PrintText(const CutSceneFile& file, const std::vector<CutSceneListing>& lis
 }
 
 struct ListOptions {
+  explicit ListOptions(CLI::App& command)
+      : objects(command, "object-ID file that names the actors (the game version's column)") {}
+
   std::filesystem::path file;
-  std::filesystem::path objects;
+  ObjectFileOption objects;
   bool json = false;
 };
 
 int RunList(const ListOptions& options) {
-  std::unique_ptr<ObjectIdTables> names;
-  if (!options.objects.empty()) {
-    auto loaded = LoadObjectFile(options.objects);
-    if (!loaded) {
-      ReportFailure(loaded.error());
-      return kExitFailure;
-    }
-    names = std::move(loaded).value();
+  auto names = options.objects.LoadIfGiven();
+  if (!names) {
+    ReportFailure(names.error());
+    return kExitFailure;
   }
   auto opened = OpenCutSceneFile(options.file);
   if (!opened) {
@@ -77,7 +76,7 @@ int RunList(const ListOptions& options) {
     ReportFailure(TableReadFailure{file.path, read.error()});
     return kExitFailure;
   }
-  const auto listings = ListCutScenes(file.table, file.gameVersion, names.get());
+  const auto listings = ListCutScenes(file.table, file.gameVersion, names.value().get());
   if (options.json) {
     std::cout << CutSceneFileJson(file, listings).dump(2) << '\n';
   } else {
@@ -89,16 +88,14 @@ int RunList(const ListOptions& options) {
 }  // namespace
 
 void AddListCommand(CLI::App& app, int& exitCode) {
-  auto options = std::make_shared<ListOptions>();
   CLI::App* command =
       app.add_subcommand("list", "List the cut-scenes and actors with the viewer's captions");
+  auto options = std::make_shared<ListOptions>(*command);
   command->footer(
       "A name ending in \".pak\" (letter case counts) is unpacked and read as 30 records of "
       "game version 4, any other as 44 records of game version 5. With --objects, actors are "
       "named from that game version's column; without it, only slot -1 has a row (\"None\").");
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->add_option("--objects", options->objects,
-                      "object-ID file that names the actors (the game version's column)");
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &exitCode] { exitCode = RunList(*options); });
 }

@@ -4,14 +4,22 @@
 
 namespace quindle::cli {
 
-Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectFile(
-    const std::filesystem::path& path) {
+ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
   // Opened here rather than through a single-byte path text, so that any name on this file
   // system can be given.
   auto file = DiskFile::Open(path, MissingFile::Fail);
   if (!file)
     return ObjectIdFailure{ObjectIdError::CannotOpen, path, DescribeIoFailure(file.error())};
   return ReadObjectIDs(*file.value());
+}
+
+ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)
+    : option_(command.add_option("--objects", path_, description)) {}
+
+ObjectTablesResult ObjectFileOption::LoadIfGiven() const {
+  // An empty name given on purpose is a file that cannot be found, not a missing option.
+  if (option_->count() == 0) return std::unique_ptr<ObjectIdTables>();
+  return LoadObjectFile(path_);
 }
 
 }  // namespace quindle::cli
