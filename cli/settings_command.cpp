@@ -1,0 +1,177 @@
+#include "cli/settings_command.h"
+
+#include <array>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/columns.h"
+#include "cli/failure.h"
+#include "cli/visible_text.h"
+#include "common/text.h"
+#include "settings/file_registry.h"
+
+namespace quindle::cli {
+namespace {
+
+// Where an installer puts the object-ID file's path, and the longest path the viewer can read
+// back from there: its read takes 255 bytes with the terminating zero.
+constexpr std::string_view kObjectsKey = "Software\\Osmarin";
+constexpr std::string_view kObjectsKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
+constexpr std::string_view kObjectsValue = "OrvaneObjIDFile";
+constexpr std::size_t kMaxObjectsFilePath = 254;
+
+constexpr std::array<std::string_view, 12> kTypeNames = {
+    "REG_NONE",
+    "REG_SZ",
+    "REG_EXPAND_SZ",
+    "REG_BINARY",
+    "REG_DWORD",
+    "REG_DWORD_BIG_ENDIAN",
+    "REG_LINK",
+    "REG_MULTI_SZ",
+    "REG_RESOURCE_LIST",
+    "REG_FULL_RESOURCE_DESCRIPTOR",
+    "REG_RESOURCE_REQUIREMENTS_LIST",
+    "REG_QWORD",
+};
+
+std::string TypeName(std::uint32_t type) {
+  if (type < kTypeNames.size()) return std::string(kTypeNames[type]);
+  return "type " + std::to_string(type);
+}
+
+void ReportLine(std::ostream& err, const std::string& message) {
+  err << "cutseq: " << message << std::endl;
+}
+
+// A key line (no cells) or a value line of the listing.
+struct ListingLine {
+  std::string key;
+  std::vector<std::string> cells;
+};
+
+std::vector<std::string> ValueCells(const RegistryValue& value) {
+  const bool terminated = !value.data.empty() && value.data.back() == 0;
+  const std::string text(value.data.begin(), value.data.end() - (terminated ? 1 : 0));
+  return {value.name.empty() ? "(default)" : QuotedText(value.name), TypeName(value.type),
+          QuotedText(text), terminated ? "terminating zero" : "no terminating zero"};
+}
+
+// Every key below a root key, with or without values, and a root key that holds values, as the
+// store file has them.
+void AddKey(std::vector<ListingLine>& lines, const std::string& path, const RegistryKey& key,
+            bool isRoot) {
+  if (!isRoot || !key.values().empty()) {
+    lines.push_back({Utf8FromText(path), {}});
+    for (const RegistryValue& value : key.values()) lines.push_back({{}, ValueCells(value)});
+  }
+  for (const RegistryKey* subKey : key.SubKeys()) {
+    AddKey(lines, path + '\\' + subKey->name(), *subKey, false);
+  }
+}
+
+struct SettingsOptions {
+  std::filesystem::path store = FileRegistry::DefaultStorePath();
+  std::string objectsFile;
+};
+
+}  // namespace
+
+int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
+  FileRegistry registry(store);
+  auto content = registry.Content();
+  if (!content) {
+    ReportLine(err, DescribeStoreFailure(content.error()));
+    return kExitFailure;
+  }
+  out << store.string() << ": registry store"
+      << (std::filesystem::exists(store) ? "" : ", empty: no file yet") << '\n';
+
+  std::vector<ListingLine> lines;
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    AddKey(lines, std::string(root.name), *content.value()->Root(root.key), true);
+  }
+  Columns columns;
+  for (const ListingLine& line : lines) {
+    if (!line.cells.empty()) columns.Add(line.cells);
+  }
+  for (const ListingLine& line : lines) {
+    if (line.cells.empty()) {
+      out << line.key << '\n';
+    } else {
+      out << "    " << columns.Line(line.cells) << '\n';
+    }
+  }
+  return kExitSuccess;
+}
+
+int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path, std::ostream& out,
+                   std::ostream& err) {
+  const auto path = TextFromUtf8(utf8Path);
+  if (!path) {
+    ReportLine(err,
+               "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
+               "represent, so the viewer could not open it");
+    return kExitFailure;
+  }
+  if (path->size() > kMaxObjectsFilePath) {
+    ReportLine(err, "the path has " + std::to_string(path->size()) +
+                        " characters; the viewer reads at most " +
+                        std::to_string(kMaxObjectsFilePath));
+    return kExitFailure;
+  }
+
+  // Stored with its terminating zero, as an installer stores it.
+  std::string data = *path;
+  data.push_back('\0');
+  FileRegistry registry(store);
+  HKEY key = 0;
+  LONG status = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(kObjectsKey), &key);
+  if (status == ERROR_SUCCESS) {
+    status = registry.RegSetValueExA(key, std::string(kObjectsValue), 0, REG_SZ,
+                                     reinterpret_cast<const std::uint8_t*>(data.data()),
+                                     static_cast<std::uint32_t>(data.size()));
+    registry.RegCloseKey(key);
+  }
+  if (status != ERROR_SUCCESS) {
+    const std::string why = registry.lastFailure() ? DescribeStoreFailure(*registry.lastFailure())
+                                                   : "registry error " + std::to_string(status);
+    ReportLine(err, "cannot store " + std::string(kObjectsValue) + ": " + why);
+    return kExitFailure;
+  }
+  out << store.string() << ": " << kObjectsKeyPath << ' ' << kObjectsValue << " = "
+      << QuotedText(*path)
+      << (path->empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
+  return kExitSuccess;
+}
+
+void AddSettingsCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<SettingsOptions>();
+  CLI::App* settings =
+      app.add_subcommand("settings", "List the viewer's settings as its registry store holds them");
+  const std::string storeHelp = "registry store file (default " + options->store.string() + ")";
+  settings->add_option("--store", options->store, storeHelp);
+  settings->require_subcommand(0, 1);
+
+  CLI::App* setObjects = settings->add_subcommand(
+      "set-objects-file", "Point the viewer at an object-ID file (Orvane4Objects.dat)");
+  setObjects
+      ->add_option("PATH", options->objectsFile,
+                   "the object-ID file; empty text for the one beside the viewer")
+      ->required();
+  setObjects->add_option("--store", options->store, storeHelp);
+  setObjects->callback([options, &exitCode] {
+    exitCode = SetObjectsFile(options->store, options->objectsFile, std::cout, std::cerr);
+    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+  });
+
+  settings->callback([settings, setObjects, options, &exitCode] {
+    if (settings->got_subcommand(setObjects)) return;
+    exitCode = ListSettings(options->store, std::cout, std::cerr);
+    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+  });
+}
+
+}  // namespace quindle::cli

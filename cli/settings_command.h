@@ -1,0 +1,20 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iosfwd>
+#include <string_view>
+
+// "cutseq settings": the viewer's settings as its registry store holds them, and
+// "cutseq settings set-objects-file", which points the viewer at an object-ID file.
+namespace quindle::cli {
+
+void AddSettingsCommand(CLI::App& app, int& exitCode);
+
+// What the two commands run on a store: output goes to out, failures to err, one line each;
+// each gives the tool's exit code.
+int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ostream& err);
+int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace quindle::cli

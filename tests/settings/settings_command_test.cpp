@@ -1,0 +1,210 @@
+// "cutseq settings": the listing of a store, and pointing the viewer at an object-ID file.
+
+#include "cli/settings_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "settings/settings_mod.h"
+#include "tests/settings/backends.h"
+
+namespace quindle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildChecks;
+using testing::FileBackend;
+using testing::QueryValue;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+struct CommandRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+CommandRun List(const fs::path& store) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int exitCode = cli::ListSettings(store, out, err);
+  return {exitCode, out.str(), err.str()};
+}
+
+CommandRun SetObjects(const fs::path& store, const std::string& path) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int exitCode = cli::SetObjectsFile(store, path, out, err);
+  return {exitCode, out.str(), err.str()};
+}
+
+// Runs the command line through the tool's settings command, as cutseq's main does.
+int RunCommandLine(std::vector<const char*> arguments) {
+  CLI::App app("cutseq");
+  int exitCode = -1;
+  cli::AddSettingsCommand(app, exitCode);
+  arguments.insert(arguments.begin(), "cutseq");
+  ::testing::internal::CaptureStdout();
+  try {
+    app.parse(static_cast<int>(arguments.size()), arguments.data());
+  } catch (...) {
+    ::testing::internal::GetCapturedStdout();
+    throw;
+  }
+  ::testing::internal::GetCapturedStdout();
+  return exitCode;
+}
+
+TEST(SettingsCommand, ListsEveryKeyAndValueWithTypeDataAndTerminatingZero) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  WriteFileBytes(store,
+                 "REGEDIT4\n"
+                 "\n"
+                 "[HKEY_CURRENT_USER]\n"
+                 "@=hex(3):00,01\n"
+                 "\n"
+                 "[HKEY_LOCAL_MACHINE\\software\\Osmarin]\n"
+                 "\"OrvaneObjIDFile\"=\"/data/Gr\xC3\xB6\xC3\x9F"
+                 "e.dat\"\n"
+                 "\n"
+                 "[HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova]\n"
+                 "\"DestWADFolder\"=hex(1):43,3a,5c\n"
+                 "\"Big\"=hex(ffff):\n");
+  const CommandRun run = List(store);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(
+      run.out,
+      store.string() +
+          ": registry store\n"
+          "HKEY_CURRENT_USER\n"
+          "    (default)          REG_BINARY  \"\\0\\x01\"           no terminating zero\n"
+          "HKEY_LOCAL_MACHINE\\software\n"
+          "HKEY_LOCAL_MACHINE\\software\\Osmarin\n"
+          "    \"OrvaneObjIDFile\"  REG_SZ      \"/data/Gr\xC3\xB6\xC3\x9F"
+          "e.dat\"  terminating zero\n"
+          "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova\n"
+          "    \"DestWADFolder\"    REG_SZ      \"C:\\\\\"             no terminating zero\n"
+          "    \"Big\"              type 65535  \"\"                 no terminating zero\n");
+
+  const CommandRun missing = List(dir / "none.reg");
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.out, (dir / "none.reg").string() + ": registry store, empty: no file yet\n");
+  EXPECT_FALSE(fs::exists(dir / "none.reg"));
+}
+
+TEST(SettingsCommand, ADamagedStoreIsOneLineNamingTheLine) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  const std::string damaged = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\n";
+  WriteFileBytes(store, damaged);
+
+  const CommandRun list = List(store);
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err, "cutseq: " + store.string() + " line 3: a key line without its closing ]\n");
+
+  const CommandRun set = SetObjects(store, "/data/Orvane4Objects.dat");
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_EQ(set.err, "cutseq: cannot store OrvaneObjIDFile: " + store.string() +
+                         " line 3: a key line without its closing ]\n");
+  EXPECT_EQ(ReadFileBytes(store), damaged);
+}
+
+TEST(SettingsCommand, SetObjectsFileStoresWhatTheViewerReadsBack) {
+  struct Case {
+    std::string argument;  // UTF-8
+    std::string stored;    // Windows-1252, without the terminating zero
+  };
+  const std::vector<Case> cases = {
+      {"/data/Orvane4Objects.dat", "/data/Orvane4Objects.dat"},
+      {"", ""},
+      {"/data/Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC.dat",
+       "/data/Gr\xF6\xDF"
+       "e \x80.dat"},
+      {std::string(254, 'p'), std::string(254, 'p')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    FileBackend backend;
+    const CommandRun run = SetObjects(backend.store, c.argument);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto value =
+        QueryValue(backend.registry, HKEY_LOCAL_MACHINE, "Software\\Osmarin", "OrvaneObjIDFile");
+    EXPECT_EQ(value.type, REG_SZ);
+    EXPECT_EQ(value.data, c.stored + '\0');
+
+    RegisterMod mod(backend.registry, nullptr);
+    EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, c.stored);
+  }
+}
+
+TEST(SettingsCommand, SetObjectsFileRefusesAPathTheViewerCouldNotUse) {
+  struct Case {
+    std::string argument;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"/data/\xC4\x80.dat",  // U+0100
+       "cutseq: the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
+       "represent, so the viewer could not open it\n"},
+      {"/data/\xFF.dat",
+       "cutseq: the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
+       "represent, so the viewer could not open it\n"},
+      {std::string(255, 'p'),
+       "cutseq: the path has 255 characters; the viewer reads at most 254\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const CommandRun run = SetObjects(dir / "registry.reg", c.argument);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_FALSE(fs::exists(dir / "registry.reg"));
+  }
+}
+
+TEST(SettingsCommand, SetObjectsFileSaysWhyAStoreCannotBeWritten) {
+  FileBackend backend;
+  EXPECT_EXIT(
+      {
+        backend.DenyWrites();
+        ChildChecks checks;
+        const CommandRun run = SetObjects(backend.store, "/data/Orvane4Objects.dat");
+        checks.Equal(run.exitCode, 1, "exit code");
+        checks.Equal(run.err,
+                     "cutseq: cannot store OrvaneObjIDFile: cannot write " +
+                         backend.store.parent_path().string() + ": access denied\n",
+                     "message");
+        checks.Exit();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(backend.store));
+}
+
+TEST(SettingsCommand, TheCommandLineReachesBothCommands) {
+  FileBackend backend;
+  const std::string store = backend.store.string();
+  EXPECT_EQ(
+      RunCommandLine({"settings", "set-objects-file", "/data/a.dat", "--store", store.c_str()}), 0);
+  EXPECT_EQ(
+      QueryValue(backend.registry, HKEY_LOCAL_MACHINE, "Software\\Osmarin", "OrvaneObjIDFile").data,
+      std::string("/data/a.dat\0", 12));
+  EXPECT_EQ(RunCommandLine({"settings", "--store", store.c_str(), "set-objects-file", ""}), 0);
+  EXPECT_EQ(
+      QueryValue(backend.registry, HKEY_LOCAL_MACHINE, "Software\\Osmarin", "OrvaneObjIDFile").data,
+      std::string("\0", 1));
+  EXPECT_EQ(RunCommandLine({"settings", "--store", store.c_str()}), 0);
+
+  // A missing PATH is a usage error, which cutseq's main reports with its usage exit code.
+  EXPECT_THROW(RunCommandLine({"settings", "set-objects-file", "--store", store.c_str()}),
+               CLI::ParseError);
+}
+
+}  // namespace
+}  // namespace quindle
