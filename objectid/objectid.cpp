@@ -56,8 +56,7 @@ class SectionReader {
     if (!length) return Failed(EntryPart(index, "name"), length.error());
     // Checked against the rest of the file before anything is allocated for it.
     const std::size_t byteCount = length.value() < 1 ? 0 : static_cast<std::size_t>(length.value());
-    std::string name;
-    if (auto read = reader_.ReadText(byteCount, name); !read) {
+    if (auto read = reader_.ReadText(byteCount, name_); !read) {
       return Failed(EntryPart(index, "name"), read.error());
     }
 
@@ -66,7 +65,8 @@ class SectionReader {
     std::string& stored = section_.target == layout::SectionTarget::MeshNames
                               ? tables.meshNames[index]
                               : tables.objectNames[section_.version - 1][index];
-    stored = section_.upperCaseNames ? UpperCaseText(name) : std::move(name);
+    // The upper-cased copy is new, so the scratch name keeps its memory for the next entry.
+    stored = section_.upperCaseNames ? UpperCaseText(name_) : std::move(name_);
 
     if (section_.hasValues) {
       auto value = reader_.ReadUint32();
@@ -94,6 +94,7 @@ class SectionReader {
   SequentialReader& reader_;
   const layout::SectionLayout& section_;
   std::string prefix_;
+  std::string name_;  // the entry being read
 };
 
 }  // namespace

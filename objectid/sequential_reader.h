@@ -1,10 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "common/io.h"
 #include "common/result.h"
@@ -23,31 +23,66 @@ struct SequentialReadFailure {
 // Reads a file front to back in chunks, so that a large file is never held whole and a small
 // one costs a single read. A read that would run past the end of the file fails without
 // reading anything, so lengths taken from the file can be checked before anything is
-// allocated for them.
+// allocated for them. The chunk lives inside the reader: reading allocates nothing but the
+// texts it hands out.
 class SequentialReader {
  public:
   static constexpr std::size_t kChunkSize = 64 * 1024;
 
-  explicit SequentialReader(const RandomAccessFile& file);
+  explicit SequentialReader(const RandomAccessFile& file) : file_(file), size_(file.Size()) {}
+  SequentialReader(const SequentialReader&) = delete;
+  SequentialReader& operator=(const SequentialReader&) = delete;
 
   // Bytes between the current position and the end of the file.
   std::uint64_t Remaining() const { return size_ - position_; }
 
-  Result<std::int32_t, SequentialReadFailure> ReadInt32();
-  Result<std::uint32_t, SequentialReadFailure> ReadUint32();
+  Result<std::int32_t, SequentialReadFailure> ReadInt32() {
+    auto word = ReadUint32();
+    if (!word) return word.error();
+    return static_cast<std::int32_t>(word.value());  // two's complement, as the file stores it
+  }
+
+  Result<std::uint32_t, SequentialReadFailure> ReadUint32() {
+    if (const std::uint8_t* bytes = TakeFromChunk(4)) return LittleEndianUint32(bytes);
+    return ReadUint32AcrossChunks();
+  }
 
   // Replaces text by the next length bytes, one character per byte.
-  Status<SequentialReadFailure> ReadText(std::size_t length, std::string& text);
+  Status<SequentialReadFailure> ReadText(std::size_t length, std::string& text) {
+    if (const std::uint8_t* bytes = TakeFromChunk(length)) {
+      text.assign(reinterpret_cast<const char*>(bytes), length);
+      return kOk;
+    }
+    return ReadTextAcrossChunks(length, text);
+  }
 
  private:
+  static std::uint32_t LittleEndianUint32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  }
+
+  // The next count bytes when the current chunk holds them all, now passed over; null when it
+  // does not.
+  const std::uint8_t* TakeFromChunk(std::size_t count) {
+    if (chunkEnd_ - chunkStart_ < count) return nullptr;
+    const std::uint8_t* bytes = chunk_.data() + chunkStart_;
+    chunkStart_ += count;
+    position_ += count;
+    return bytes;
+  }
+
+  Result<std::uint32_t, SequentialReadFailure> ReadUint32AcrossChunks();
+  Status<SequentialReadFailure> ReadTextAcrossChunks(std::size_t length, std::string& text);
   Status<SequentialReadFailure> Read(std::span<std::uint8_t> out);
   Status<SequentialReadFailure> Refill();
 
   const RandomAccessFile& file_;
   std::uint64_t size_;
   std::uint64_t position_ = 0;  // of the next byte handed out
-  std::vector<std::uint8_t> chunk_;
+  std::array<std::uint8_t, kChunkSize> chunk_;
   std::size_t chunkStart_ = 0;  // index in chunk_ of the byte at position_
+  std::size_t chunkEnd_ = 0;    // bytes of chunk_ that hold file content
 };
 
 }  // namespace quindle
