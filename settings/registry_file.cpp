@@ -59,6 +59,10 @@ class LineReader {
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     ++number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
+    const bool ascii = std::all_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::string(line);
     return TextFromUtf8(line);
   }
 
