@@ -68,7 +68,7 @@ TEST(ReadObjectIDs, SixZeroCountsGiveEmptyNamesZeroValuesAndDefaultMeshNames) {
 
 TEST(ReadObjectIDs, SectionsFillTheirColumnsInFileOrder) {
   // Written out byte by byte: one two-character name per section, little-endian values.
-  const std::string bytes(
+  const char kFile[] =
       "\x01\x00\x00\x00"
       "\x02\x00\x00\x00"
       "v4"  // section 1
@@ -90,8 +90,8 @@ TEST(ReadObjectIDs, SectionsFillTheirColumnsInFileOrder) {
       "\x01\x00\x00\x00"
       "\x02\x00\x00\x00"
       "v5"
-      "\x00\x00\x00\x80",  // section 6
-      90);
+      "\x00\x00\x00\x80";  // section 6
+  const std::string bytes(kFile, sizeof kFile - 1);
   auto read = ReadObjectIdBytes(bytes);
   ASSERT_TRUE(read) << read.error().detail;
   const ObjectIdTables& tables = *read.value();
