@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/settings_command.h"
 
 int main(int argc, char** argv) {
   using namespace quindle::cli;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   AddPackCommand(app, exitCode);
   AddObjectsCommand(app, exitCode);
   AddCheckCommand(app, exitCode);
+  AddSettingsCommand(app, exitCode);
 
   try {
     app.parse(argc, argv);
