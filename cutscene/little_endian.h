@@ -8,11 +8,11 @@
 // that the span holds the bytes at offset.
 namespace quindle::little_endian {
 
+// The bytes are taken through a pointer so that the compiler can turn each into a single load.
 inline std::uint32_t Uint32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) |
-         static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+  const std::uint8_t* field = bytes.data() + offset;
+  return static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
+         static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
 }
 
 inline std::int32_t Int32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -20,9 +20,9 @@ inline std::int32_t Int32At(std::span<const std::uint8_t> bytes, std::size_t off
 }
 
 inline std::int16_t Int16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint16_t>(bytes[offset]) |
-                                 static_cast<std::uint16_t>(bytes[offset + 1]) << 8));
+  const std::uint8_t* field = bytes.data() + offset;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::uint16_t>(field[0]) | static_cast<std::uint16_t>(field[1]) << 8));
 }
 
 inline void PutUint32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {

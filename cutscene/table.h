@@ -79,7 +79,8 @@ Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file);
 // records are left all zero. recordCount is 44 or 30; a count outside 0..44 is taken as the
 // nearest of the two bounds. A field that lies wholly or partly past the end of the file reads
 // as zero. On a negative record offset the records before it are already in table.
-// Reads the file once for the offset table and once per record, nothing else.
+// Reads the file once for the offset table, then once for each group of records whose bytes
+// lie together (once in all for a table whose records follow one another), and nothing else.
 Status<TableFailure> ReadCutSceneRecords(const RandomAccessFile& file, int recordCount,
                                          CutSceneTable& table);
 

@@ -221,15 +221,20 @@ int UnpackWithLittleAddressSpace(const fs::path& path) {
   return DescribePakFailure(table.error()) == expected ? 0 : 3;
 }
 
-TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than this test allows";
+constexpr bool kAddressSanitizer = true;
 #else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than this test allows";
+  }
   TempDir dir;
   const fs::path path = dir / "cutseq.pak";
   WriteFileBytes(path, TextOf(WithDeclaredSize(PackTable(SmallTable(), 9), INT32_MAX)));
   EXPECT_EXIT(std::exit(UnpackWithLittleAddressSpace(path)), ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 TEST(PackTable, UnpacksToTheSameBytes) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,44 +289,121 @@ TEST(ReadCutSceneRecords, NegativeOffsetFailsNamingTheCutScene) {
   }
 }
 
-TEST(ReadCutSceneRecords, ReadsTheOffsetTableOnceAndEachRecordOnce) {
-  TableBuilder builder = SampleTable(44, 99);
-  builder.SetEntry(3, builder.RecordOffset(1));  // shared
-  builder.SetEntry(5, 4);                        // inside the header
-  builder.SetEntry(20, INT32_MAX);               // past the end
-  for (const int recordCount : {44, 30}) {
-    SCOPED_TRACE(recordCount);
-    const RecordingFile file(builder.bytes());
-    CutSceneTable table;
-    ASSERT_TRUE(ReadCutSceneRecords(file, recordCount, table));
-    std::vector<RecordingFile::Read> expected = {{8, 352}};
-    for (int number = 1; number <= recordCount; ++number) {
-      expected.push_back({static_cast<std::uint64_t>(builder.RecordOffset(number)), 24 + 8 * 99});
+// Records 1..44, each 1000 bytes after the end of the one before: too far apart to share a read.
+TableBuilder SpreadTable() {
+  TableBuilder builder;
+  for (int number = 1; number <= 44; ++number) {
+    builder.Resize(builder.size() + 1000);
+    builder.AppendRecord(number, SampleRecord(number, 1));
+  }
+  return builder;
+}
+
+using Reads = std::vector<RecordingFile::Read>;
+constexpr std::size_t kWindow = 24 + 8 * 99;  // the most bytes a record can cover
+
+// What any reading must keep to: the offset table is read first and once; every other read
+// starts at a record's offset; no byte is read twice; every byte read lies within some record's
+// window, and every window lies within one read.
+void ExpectReadsKeepToTheRecords(const Reads& reads, const TableBuilder& builder, int recordCount) {
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads[0], (RecordingFile::Read{8, 352}));
+  EXPECT_LE(reads.size(), 1u + static_cast<std::size_t>(recordCount));
+  std::vector<std::uint64_t> starts;
+  for (int number = 1; number <= recordCount; ++number) {
+    starts.push_back(static_cast<std::uint64_t>(builder.RecordOffset(number)));
+  }
+  auto inSomeWindow = [&](std::uint64_t byte) {
+    return std::any_of(starts.begin(), starts.end(), [&](std::uint64_t start) {
+      return byte >= start && byte - start < kWindow;
+    });
+  };
+  for (std::size_t i = 1; i < reads.size(); ++i) {
+    const std::uint64_t begin = reads[i].offset;
+    const std::uint64_t end = begin + reads[i].length;
+    EXPECT_NE(std::find(starts.begin(), starts.end(), begin), starts.end()) << begin;
+    for (std::size_t j = 1; j < i; ++j) {
+      EXPECT_TRUE(end <= reads[j].offset || reads[j].offset + reads[j].length <= begin)
+          << "reads " << i << " and " << j << " overlap";
     }
-    EXPECT_EQ(file.reads(), expected);
+    for (std::uint64_t byte = begin; byte < end; ++byte) {
+      if (!inSomeWindow(byte)) {
+        ADD_FAILURE() << "byte " << byte << " lies outside every record";
+        break;
+      }
+    }
+  }
+  for (const std::uint64_t start : starts) {
+    EXPECT_TRUE(std::any_of(reads.begin() + 1, reads.end(),
+                            [&](const RecordingFile::Read& read) {
+                              return start >= read.offset &&
+                                     start + kWindow <= read.offset + read.length;
+                            }))
+        << "record at " << start;
+  }
+}
+
+TEST(ReadCutSceneRecords, ReadsEachRecordsBytesOnceAndNothingElse) {
+  TableBuilder odd = SampleTable(44, 99);
+  odd.SetEntry(3, odd.RecordOffset(1));    // shared
+  odd.SetEntry(5, 4);                      // inside the header
+  odd.SetEntry(10, odd.RecordOffset(40));  // out of order
+  odd.SetEntry(20, INT32_MAX);             // past the end
+  const TableBuilder full = testing::FullTable();
+  const TableBuilder spread = SpreadTable();
+
+  Reads spreadReads = {{8, 352}};
+  for (int number = 1; number <= 44; ++number) {
+    spreadReads.push_back({static_cast<std::uint64_t>(spread.RecordOffset(number)), kWindow});
+  }
+  struct Case {
+    const char* name;
+    const TableBuilder& table;
+    int recordCount;
+    std::optional<Reads> exactly;
+  };
+  const Case cases[] = {
+      // Records that follow one another are read together.
+      {"full table", full, 44, Reads{{8, 352}, {360, 44 * kWindow}}},
+      {"full table, 30 records", full, 30, Reads{{8, 352}, {360, 30 * kWindow}}},
+      {"records far apart", spread, 44, spreadReads},
+      {"shared, out of order, in the header, past the end", odd, 44, std::nullopt},
+      {"the same, 30 records", odd, 30, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordingFile file(c.table.bytes());
+    CutSceneTable table;
+    ASSERT_TRUE(ReadCutSceneRecords(file, c.recordCount, table));
+    ExpectReadsKeepToTheRecords(file.reads(), c.table, c.recordCount);
+    if (c.exactly) {
+      EXPECT_EQ(file.reads(), *c.exactly);
+    }
   }
 
-  const RecordingFile file(builder.bytes());
+  const RecordingFile file(full.bytes());
   ASSERT_TRUE(ReadTableHeader(file));
-  EXPECT_EQ(file.reads(), (std::vector<RecordingFile::Read>{{0, 8}}));
+  EXPECT_EQ(file.reads(), (Reads{{0, 8}}));
 }
 
 TEST(ReadCutSceneRecords, CountsOutsideTheTableAreKeptWithinIt) {
   const std::pair<int, int> cases[] = {{-3, 0}, {0, 0}, {45, 44}, {INT_MAX, 44}};
   for (const auto& [asked, read] : cases) {
     SCOPED_TRACE(asked);
-    const RecordingFile file(SampleTable(44, 1).bytes());
-    CutSceneTable table;
-    ASSERT_TRUE(ReadCutSceneRecords(file, asked, table));
+    const CutSceneTable table = ReadTable(SampleTable(44, 1).bytes(), asked);
     EXPECT_EQ(table.recordCount, read);
-    EXPECT_EQ(file.reads().size(), 1u + static_cast<std::size_t>(read));
+    for (int number = 1; number <= 44; ++number) {
+      EXPECT_EQ(table.record(number), number <= read ? SampleRecord(number, 1) : CutSceneRecord{});
+    }
   }
 }
 
 TEST(ReadCutSceneRecords, ReadFailuresCarryTheFilesReason) {
-  for (const std::size_t failingRead : {0u, 1u, 30u}) {
-    SCOPED_TRACE(failingRead);
-    const RecordingFile file(SampleTable(44, 1).bytes(), failingRead);
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"offset table", 0}, {"first record", 1}, {"a later record", 30}};
+  for (const auto& [name, failingRead] : cases) {
+    SCOPED_TRACE(name);
+    const RecordingFile file(SpreadTable().bytes(), failingRead);
     CutSceneTable table;
     const auto status = ReadCutSceneRecords(file, 44, table);
     ASSERT_FALSE(status);
