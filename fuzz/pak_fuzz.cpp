@@ -1,0 +1,67 @@
+// Unpacks and inspects any bytes as a package, and stops the run when the results break what
+// the unpacker promises or disagree with each other.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "cutscene/pak.h"
+
+namespace {
+
+constexpr std::int32_t kLargestDeclaredSize = 64 << 20;
+
+std::int32_t DeclaredSize(const std::uint8_t* data) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+      static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A larger declared size only makes the unpacker allocate and clear that many bytes, which
+  // the fuzzer would report as running out of memory; it finds nothing beyond that.
+  if (size >= 4 && DeclaredSize(data) > kLargestDeclaredSize) return 0;
+
+  const quindle::MemoryFile file(quindle::Bytes(data, data + size));
+  const auto table = quindle::UnpackPak(file);
+  const auto inspection = quindle::InspectPak(file);
+
+  if (size <= 4) {
+    if (table || table.error().code != quindle::PakError::NoCompressedData) std::abort();
+    if (inspection || inspection.error().code != quindle::PakError::NoCompressedData) std::abort();
+    return 0;
+  }
+  if (!inspection) std::abort();  // memory does not fail to read
+  const quindle::PakInspection& found = inspection.value();
+  const std::int32_t declared = DeclaredSize(data);
+  if (found.declaredSize != declared || found.compressedLength != size - 4) std::abort();
+  if (found.streamComplete && found.streamDamaged) std::abort();
+  if (found.streamLength > found.compressedLength) std::abort();
+  if (found.trailingBytes !=
+      (found.streamComplete ? found.compressedLength - found.streamLength : 0)) {
+    std::abort();
+  }
+  // A stream that neither ended nor broke has used up every byte it was given.
+  if (!found.streamComplete && !found.streamDamaged &&
+      found.streamLength != found.compressedLength) {
+    std::abort();
+  }
+
+  if (declared <= 0) {
+    if (table || table.error().code != quindle::PakError::NonPositiveSize) std::abort();
+    return 0;
+  }
+  if (!table) std::abort();
+  const quindle::Bytes& bytes = table.value();
+  if (bytes.size() != static_cast<std::size_t>(declared)) std::abort();
+  // What the stream does not give stays zero. (Compared with memcmp rather than byte by byte,
+  // which the fuzzer's comparison tracing would make slow on large buffers.)
+  const std::size_t given =
+      static_cast<std::size_t>(std::min<std::uint64_t>(found.inflatedSize, bytes.size()));
+  const std::size_t rest = bytes.size() - given;
+  const std::uint8_t* tail = bytes.data() + given;
+  if (rest > 0 && (tail[0] != 0 || std::memcmp(tail, tail + 1, rest - 1) != 0)) std::abort();
+  return 0;
+}
