@@ -1,0 +1,32 @@
+// Reads any bytes as a registry store file. Reading must end without a crash or undefined
+// behaviour; a failure names a line of the input; and what reads must write back as a file that
+// reads into the same registry.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "settings/registry_file.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  auto parsed = quindle::ParseRegistryFile(input);
+  if (!parsed) {
+    const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1;
+    Check(parsed.error().line >= 1 && parsed.error().line <= lines);
+    return 0;
+  }
+  const std::string written = quindle::SerializeRegistryFile(parsed.value());
+  auto again = quindle::ParseRegistryFile(written);
+  Check(again.ok());
+  Check(quindle::SerializeRegistryFile(again.value()) == written);
+  return 0;
+}
