@@ -78,19 +78,18 @@ TEST(SettingsCommand, ListsEveryKeyAndValueWithTypeDataAndTerminatingZero) {
   const CommandRun run = List(store);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(
-      run.out,
-      store.string() +
-          ": registry store\n"
-          "HKEY_CURRENT_USER\n"
-          "    (default)          REG_BINARY  \"\\0\\x01\"           no terminating zero\n"
-          "HKEY_LOCAL_MACHINE\\software\n"
-          "HKEY_LOCAL_MACHINE\\software\\Osmarin\n"
-          "    \"OrvaneObjIDFile\"  REG_SZ      \"/data/Gr\xC3\xB6\xC3\x9F"
-          "e.dat\"  terminating zero\n"
-          "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova\n"
-          "    \"DestWADFolder\"    REG_SZ      \"C:\\\\\"             no terminating zero\n"
-          "    \"Big\"              type 65535  \"\"                 no terminating zero\n");
+  EXPECT_EQ(run.out,
+            store.string() +
+                ": registry store\n"
+                "HKEY_CURRENT_USER\n"
+                "    (default)          REG_BINARY  \"\\0\\x01\"           no terminating zero\n"
+                "HKEY_LOCAL_MACHINE\\software\n"
+                "HKEY_LOCAL_MACHINE\\software\\Osmarin\n"
+                "    \"OrvaneObjIDFile\"  REG_SZ      \"/data/Gr\xC3\xB6\xC3\x9F"
+                "e.dat\"  terminating zero\n"
+                "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova\n"
+                "    \"DestWADFolder\"    REG_SZ      \"C:\\\\\"             no terminating zero\n"
+                "    \"Big\"              type 65535  \"\"                 no terminating zero\n");
 
   const CommandRun missing = List(dir / "none.reg");
   EXPECT_EQ(missing.exitCode, 0);
