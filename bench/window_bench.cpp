@@ -1,0 +1,204 @@
+// The viewer's start-up against a bare Qt window: both are started as programs of their own
+// (window_bench_viewer on a full table of 44 records of 99 actors with its dialogs answered, and
+// window_bench_bare), alternately and the same way, on the offscreen platform. For each start
+// it takes the time from starting the process until the window is on screen, and the peak
+// memory of the process; the medians of the viewer's over the bare window's must stay within
+// 1.1 for both. For reference it also starts the bare window with one line of text in it: the
+// first text that a Qt program draws sets up its fonts, which a window without text never does.
+//
+//   window_bench [--rounds=N]   (default 15; other options are ignored)
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/io.h"
+#include "objectid/objectid.h"
+#include "testsupport/files.h"
+#include "testsupport/objectid_builder.h"
+#include "testsupport/table_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quindle::testing::TempDir;
+using quindle::testing::WriteFileBytes;
+
+constexpr double kBound = 1.10;
+constexpr int kDefaultRounds = 15;
+constexpr std::string_view kShownMarker = "shown\n";
+
+struct Start {
+  double seconds;
+  double peakMegabytes;
+};
+
+// Starts the program and waits until it prints the marker and ends; nullopt when it fails.
+std::optional<Start> StartOnce(const std::vector<std::string>& command) {
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  if (child < 0) {
+    ::close(output[0]);
+    return std::nullopt;
+  }
+
+  std::string printed;
+  std::optional<std::chrono::steady_clock::time_point> shownAt;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) {
+    printed.append(buffer, static_cast<std::size_t>(got));
+    if (!shownAt && printed.find(kShownMarker) != std::string::npos) {
+      shownAt = std::chrono::steady_clock::now();
+    }
+  }
+  ::close(output[0]);
+
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return std::nullopt;
+  if (!shownAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return Start{std::chrono::duration<double>(*shownAt - begin).count(),
+               static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The starts of one program.
+class Starts {
+ public:
+  void Add(const Start& start) {
+    seconds_.push_back(start.seconds);
+    megabytes_.push_back(start.peakMegabytes);
+  }
+  double MedianTime() const { return Median(seconds_); }
+  double MedianMemory() const { return Median(megabytes_); }
+  void Print(const char* title) const {
+    std::printf("  %-26s %7.1f ms %7.1f MB peak\n", title, MedianTime() * 1000, MedianMemory());
+  }
+
+ private:
+  std::vector<double> seconds_;
+  std::vector<double> megabytes_;
+};
+
+// Every slot of every version named, and all mesh names given: the most the viewer loads.
+std::string FullObjectIdFile() {
+  quindle::testing::ObjectIdFileContent content;
+  for (int version = 1; version <= quindle::kObjectIdVersionCount; ++version) {
+    auto& names = content.objectNames[version - 1];
+    for (int slot = 0; slot < quindle::kObjectSlotCount; ++slot) {
+      names.push_back("Object " + std::to_string(version) + "-" + std::to_string(slot));
+    }
+    if (version != quindle::kPackageVersion) {
+      content.objectValues[version - 1].assign(names.size(), 0x01020304u);
+    }
+  }
+  for (int mesh = 0; mesh < quindle::kMeshNameCount; ++mesh) {
+    content.meshNames.push_back("Mesh part " + std::to_string(mesh));
+  }
+  return quindle::testing::ObjectIdFileBytes(content);
+}
+
+int RoundsFrom(int argc, char** argv) {
+  constexpr std::string_view kRoundsOption = "--rounds=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with(kRoundsOption)) {
+      return std::max(1, std::atoi(argv[i] + kRoundsOption.size()));
+    }
+  }
+  return kDefaultRounds;
+}
+
+bool Report(const char* title, double ratio) {
+  const bool within = ratio <= kBound;
+  std::printf("%s: ratio %.3f (at most %.2f) %s\n", title, ratio, kBound, within ? "ok" : "OVER");
+  return within;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = RoundsFrom(argc, argv);
+  const fs::path benchFolder = quindle::ExecutableDirectory();
+
+  TempDir data;
+  TempDir programFolder;
+  TempDir runtime;
+  ::chmod(runtime.path().c_str(), 0700);
+  const fs::path table = data / "cutseq.bin";
+  const quindle::Bytes tableBytes = quindle::testing::FullTable().bytes();
+  WriteFileBytes(table, std::string(tableBytes.begin(), tableBytes.end()));
+  const fs::path objectIds = data / quindle::kObjectIdFileName;
+  WriteFileBytes(objectIds, FullObjectIdFile());
+
+  // Both programs see the same environment.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", data.path().c_str(), 1);
+
+  const std::vector<std::string> bare{(benchFolder / "window_bench_bare").string()};
+  const std::vector<std::string> captioned{bare[0], "--caption"};
+  const std::vector<std::string> viewer{(benchFolder / "window_bench_viewer").string(),
+                                        table.string(), objectIds.string(),
+                                        programFolder.path().string()};
+
+  Starts bareStarts, captionedStarts, viewerStarts;
+  const std::vector<std::pair<const std::vector<std::string>*, Starts*>> programs{
+      {&bare, &bareStarts}, {&captioned, &captionedStarts}, {&viewer, &viewerStarts}};
+  // One start of each first, so that all find the libraries in the page cache.
+  for (int round = -1; round < rounds; ++round) {
+    for (const auto& [command, starts] : programs) {
+      const auto start = StartOnce(*command);
+      if (!start) {
+        std::fprintf(stderr, "window_bench: %s did not show its window\n", (*command)[0].c_str());
+        return 1;
+      }
+      if (round >= 0) starts->Add(*start);
+    }
+  }
+
+  std::printf("%d starts each, medians:\n", rounds);
+  bareStarts.Print("bare window");
+  captionedStarts.Print("bare window, one caption");
+  viewerStarts.Print("viewer window");
+  const bool timeWithin =
+      Report("window start time", viewerStarts.MedianTime() / bareStarts.MedianTime());
+  const bool memoryWithin =
+      Report("window peak memory", viewerStarts.MedianMemory() / bareStarts.MedianMemory());
+  std::printf(
+      "for reference, against the window with one caption: time ratio %.3f, "
+      "memory ratio %.3f\n",
+      viewerStarts.MedianTime() / captionedStarts.MedianTime(),
+      viewerStarts.MedianMemory() / captionedStarts.MedianMemory());
+  return timeWithin && memoryWithin ? 0 : 1;
+}

@@ -1,0 +1,66 @@
+// What window_bench measures: the viewer's window started on a table, with the file dialog
+// answered with that table and every message box with OK. Prints "shown" once the window is on
+// screen, then ends.
+//
+//   window_bench_viewer TABLE OBJECT-ID-FILE PROGRAM-FOLDER
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "settings/memory_registry.h"
+#include "ui/dialogs.h"
+#include "ui/quindle_frm.h"
+
+namespace {
+
+class AnsweringFileDialog final : public quindle::FileDialog {
+ public:
+  explicit AnsweringFileDialog(std::filesystem::path answer) : answer_(std::move(answer)) {}
+  void SetFilter(const std::string&) override {}
+  void SetFileName(const std::filesystem::path& fileName) override { fileName_ = fileName; }
+  std::filesystem::path FileName() const override { return fileName_; }
+  void ShowOpen() override { fileName_ = answer_; }
+
+ private:
+  std::filesystem::path answer_;
+  std::filesystem::path fileName_;
+};
+
+class OkMessageBoxes final : public quindle::MessageBoxes {
+ public:
+  void Show(const QString&, const QString&) override {}
+};
+
+// Stores "OrvaneObjIDFile" with its terminating zero, as another program would.
+void StoreObjectIdFile(quindle::RegistryApi& store, const std::string& path) {
+  quindle::HKEY key = 0;
+  store.RegCreateKeyA(quindle::HKEY_LOCAL_MACHINE, "Software\\Osmarin", &key);
+  const std::string data = path + '\0';
+  store.RegSetValueExA(key, "OrvaneObjIDFile", 0, quindle::REG_SZ,
+                       reinterpret_cast<const std::uint8_t*>(data.data()),
+                       static_cast<std::uint32_t>(data.size()));
+  store.RegCloseKey(key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 4) {
+    std::fputs("usage: window_bench_viewer TABLE OBJECT-ID-FILE PROGRAM-FOLDER\n", stderr);
+    return 2;
+  }
+  quindle::MemoryRegistry store;
+  StoreObjectIdFile(store, argv[2]);
+  AnsweringFileDialog dialog(argv[1]);
+  OkMessageBoxes messages;
+  quindle::Quindle_Frm window(store, dialog, messages, argv[3]);
+  if (window.Form_Load() != quindle::LoadOutcome::Shown) return 1;
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  std::puts("shown");
+  std::fflush(stdout);
+  return 0;
+}
