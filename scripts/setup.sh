@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev fonts-dejavu-core fonts-urw-base35
+  qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
 )
 

@@ -194,8 +194,8 @@ class LayoutTest : public QObject {
   void theWindowFontIsInstalled() {
     Open(false);
     const QFontInfo used(fixture_->window->font());
-    QVERIFY2(used.family().startsWith("Nimbus Sans Narrow"), qPrintable(used.family()));
-    QCOMPARE(used.pixelSize(), 10);
+    QVERIFY2(used.family() == "DejaVu Sans Condensed", qPrintable(used.family()));
+    QCOMPARE(used.pixelSize(), 9);
   }
 
   // Every first caption and the longest captions the selections write show whole.
