@@ -10,11 +10,11 @@ std::string CutSceneRowText(int number, std::int16_t actorCount) {
 
 std::string NumItemsCaption(std::int16_t actorCount) { return NumberText(actorCount) + " items"; }
 
-std::string NumFramesCaption(std::int16_t frameCount) {
-  return NumberText(frameCount) + " frames";
-}
+std::string NumFramesCaption(std::int16_t frameCount) { return NumberText(frameCount) + " frames"; }
 
-std::string SoundTrackCaption(std::int32_t soundTrack) { return "SoundTrack" + NumberText(soundTrack); }
+std::string SoundTrackCaption(std::int32_t soundTrack) {
+  return "SoundTrack" + NumberText(soundTrack);
+}
 
 std::string NumMeshesCaption(std::int16_t meshCount) { return NumberText(meshCount); }
 
