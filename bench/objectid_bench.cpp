@@ -86,6 +86,11 @@ void BM_LoadObjectIDs(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(tables.value()->objectNames[5 - 1][500].data());
+    // Only loading counts: the tables live for the whole run, so giving them back is no part
+    // of the work, here or in the baseline.
+    state.PauseTiming();
+    std::move(tables).value().reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LoadObjectIDs);
@@ -119,8 +124,10 @@ void BM_ReadFileAndCopyNames(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(names->back().data());
     // The strings start empty, as those of freshly made tables do, so each copy needs memory
-    // of its own; giving it back stands for the loaded tables going away in the other loop.
+    // of its own; giving it back is not timed, as in the other loop.
+    state.PauseTiming();
     for (std::string& name : *names) std::string().swap(name);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ReadFileAndCopyNames);

@@ -69,7 +69,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view utf8, std::size_t& pos) {
 }
 
 // The case partner of a Windows-1252 letter outside A-Z/a-z, or the byte itself.
-unsigned char UpperCaseByte(unsigned char b) {
+constexpr unsigned char UpperCaseByte(unsigned char b) {
   if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 0x20);
   if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<unsigned char>(b - 0x20);
   switch (b) {
@@ -81,7 +81,7 @@ unsigned char UpperCaseByte(unsigned char b) {
   }
 }
 
-unsigned char LowerCaseByte(unsigned char b) {
+constexpr unsigned char LowerCaseByte(unsigned char b) {
   if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b + 0x20);
   if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<unsigned char>(b + 0x20);
   switch (b) {
@@ -93,10 +93,22 @@ unsigned char LowerCaseByte(unsigned char b) {
   }
 }
 
+using ByteMap = std::array<unsigned char, 256>;
+
+// Casing runs once per byte of every object name loaded, so each direction is a table.
 template <typename Map>
-std::string MapBytes(std::string_view text, Map map) {
+constexpr ByteMap TableOf(Map map) {
+  ByteMap table{};
+  for (std::size_t b = 0; b < table.size(); ++b) table[b] = map(static_cast<unsigned char>(b));
+  return table;
+}
+
+constexpr ByteMap kUpperCase = TableOf(UpperCaseByte);
+constexpr ByteMap kLowerCase = TableOf(LowerCaseByte);
+
+std::string MapBytes(std::string_view text, const ByteMap& table) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   return out;
 }
 
@@ -128,8 +140,8 @@ std::optional<std::string> TextFromUtf8(std::string_view utf8) {
   return out;
 }
 
-std::string UpperCaseText(std::string_view text) { return MapBytes(text, UpperCaseByte); }
-std::string LowerCaseText(std::string_view text) { return MapBytes(text, LowerCaseByte); }
+std::string UpperCaseText(std::string_view text) { return MapBytes(text, kUpperCase); }
+std::string LowerCaseText(std::string_view text) { return MapBytes(text, kLowerCase); }
 
 std::string NumberText(std::int64_t number) {
   return number < 0 ? std::to_string(number) : " " + std::to_string(number);
