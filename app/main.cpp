@@ -8,6 +8,8 @@
 #include "ui/quindle_frm.h"
 
 int main(int argc, char** argv) {
+  // Qt's own dialogs and message boxes, never the desktop's, so that they behave alike everywhere.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication application(argc, argv);
   QApplication::setApplicationName("Quindle");
   QApplication::setDesktopFileName("quindle");
