@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cutscene/little_endian.h"
+#include "common/little_endian.h"
 #include "cutscene/pak_layout.h"
 
 namespace quindle {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cutscene/little_endian.h"
+#include "common/little_endian.h"
 #include "cutscene/table_layout.h"
 
 namespace quindle {

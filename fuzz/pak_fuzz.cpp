@@ -5,24 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "cutscene/pak.h"
 
 namespace {
 
 constexpr std::int32_t kLargestDeclaredSize = 64 << 20;
 
-std::int32_t DeclaredSize(const std::uint8_t* data) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-      static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A larger declared size only makes the unpacker allocate and clear that many bytes, which
   // the fuzzer would report as running out of memory; it finds nothing beyond that.
-  if (size >= 4 && DeclaredSize(data) > kLargestDeclaredSize) return 0;
+  if (size >= 4 && quindle::little_endian::Int32At({data, 4}, 0) > kLargestDeclaredSize) return 0;
 
   const quindle::MemoryFile file(quindle::Bytes(data, data + size));
   const auto table = quindle::UnpackPak(file);
@@ -35,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!inspection) std::abort();  // memory does not fail to read
   const quindle::PakInspection& found = inspection.value();
-  const std::int32_t declared = DeclaredSize(data);
+  const std::int32_t declared = quindle::little_endian::Int32At({data, 4}, 0);
   if (found.declaredSize != declared || found.compressedLength != size - 4) std::abort();
   if (found.streamComplete && found.streamDamaged) std::abort();
   if (found.streamLength > found.compressedLength) std::abort();

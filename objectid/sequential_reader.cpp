@@ -14,7 +14,7 @@ SequentialReadFailure EndOfFile() {
 Result<std::uint32_t, SequentialReadFailure> SequentialReader::ReadUint32AcrossChunks() {
   std::array<std::uint8_t, 4> bytes{};
   if (auto read = Read(bytes); !read) return read.error();
-  return LittleEndianUint32(bytes.data());
+  return little_endian::Uint32At(bytes, 0);
 }
 
 Status<SequentialReadFailure> SequentialReader::ReadTextAcrossChunks(std::size_t length,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/io.h"
+#include "common/little_endian.h"
 #include "common/result.h"
 
 namespace quindle {
@@ -43,7 +44,7 @@ class SequentialReader {
   }
 
   Result<std::uint32_t, SequentialReadFailure> ReadUint32() {
-    if (const std::uint8_t* bytes = TakeFromChunk(4)) return LittleEndianUint32(bytes);
+    if (const std::uint8_t* bytes = TakeFromChunk(4)) return little_endian::Uint32At({bytes, 4}, 0);
     return ReadUint32AcrossChunks();
   }
 
@@ -57,11 +58,6 @@ class SequentialReader {
   }
 
  private:
-  static std::uint32_t LittleEndianUint32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-
   // The next count bytes when the current chunk holds them all, now passed over; null when it
   // does not.
   const std::uint8_t* TakeFromChunk(std::size_t count) {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "cutscene/little_endian.h"
+#include "common/little_endian.h"
 #include "cutscene/pak_layout.h"
 #include "cutscene/table_layout.h"
 
