@@ -1,6 +1,7 @@
 // Loading a full object-ID file against the work that no loader can avoid: one read of the
 // file and a copy of each name into a string.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
 #include <memory>
@@ -98,10 +99,10 @@ BENCHMARK(BM_LoadObjectIDs);
 void BM_ReadFileAndCopyNames(benchmark::State& state) {
   const FullObjectIdFile& fullFile = TheFile();
   Bytes buffer(fullFile.size());
-  auto names = std::make_unique<std::array<std::string, kNameCount>>();
+  using Names = std::array<std::string, kNameCount>;
   const auto& offsets = fullFile.nameOffsets();
   // The first name is version 4's slot 0, the last version 5's slot 500.
-  if (offsets.size() != names->size() ||
+  if (offsets.size() != kNameCount ||
       !fullFile.NameAt(offsets.front(), FullObjectIdFile::NameOfLength("object", 4000)) ||
       !fullFile.NameAt(offsets.back(), FullObjectIdFile::NameOfLength("object", 5500))) {
     state.SkipWithError("name offsets do not match the file");
@@ -119,14 +120,16 @@ void BM_ReadFileAndCopyNames(benchmark::State& state) {
       state.SkipWithError("short read");
       return;
     }
+    // The names need a table to live in, made anew as the loader makes its tables, so each
+    // copy goes to a string of its own.
+    auto names = std::make_unique<Names>();
     for (std::size_t i = 0; i < offsets.size(); ++i) {
       (*names)[i].assign(reinterpret_cast<const char*>(buffer.data()) + offsets[i], kNameSize);
     }
     benchmark::DoNotOptimize(names->back().data());
-    // The strings start empty, as those of freshly made tables do, so each copy needs memory
-    // of its own; giving it back is not timed, as in the other loop.
+    // Giving the names back is not timed, as in the other loop.
     state.PauseTiming();
-    for (std::string& name : *names) std::string().swap(name);
+    names.reset();
     state.ResumeTiming();
   }
 }
@@ -136,6 +139,11 @@ BENCHMARK(BM_ReadFileAndCopyNames);
 }  // namespace quindle
 
 int main(int argc, char** argv) {
+  // Loading in a loop frees and remakes a 93 KB table each time; glibc would hand the top of
+  // its heap back to the system after every free and fault it in again for the next load, a
+  // cost that the one load at start-up never pays. Both loops run with that trimming off.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
   return quindle::bench::RunAndReportRatios(
       argc, argv,
       {{"LoadObjectIDs of a full file against one read and a copy of each name", "BM_LoadObjectIDs",
