@@ -91,18 +91,19 @@ CutSceneRecord DecodeRecord(const ReadBytes& bytes) {
   if (record.actorCount >= 1 && record.actorCount <= kMaxActorCount) {
     const auto count = static_cast<std::size_t>(record.actorCount);
     // Entries wholly inside the file, then the one that its end cuts, if any; those beyond
-    // stay zero.
-    record.actorEntries.resize(count);
+    // are all zero.
+    record.actorEntries.reserve(count);
     const std::size_t whole =
         std::min(count, bytes.WholeItems(layout::kRecordActors, layout::kActorEntrySize));
     const HeldBytes held(bytes.bytes());
     for (std::size_t i = 0; i < whole; ++i) {
-      record.actorEntries[i] =
-          DecodeActor(held, layout::kRecordActors + i * layout::kActorEntrySize);
+      record.actorEntries.push_back(
+          DecodeActor(held, layout::kRecordActors + i * layout::kActorEntrySize));
     }
     if (whole < count) {
-      record.actorEntries[whole] =
-          DecodeActor(bytes, layout::kRecordActors + whole * layout::kActorEntrySize);
+      record.actorEntries.push_back(
+          DecodeActor(bytes, layout::kRecordActors + whole * layout::kActorEntrySize));
+      record.actorEntries.resize(count);
     }
   }
   return record;

@@ -5,9 +5,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
+# Each benchmark runs on one core of its own choosing, the last, so that moving between cores
+# adds nothing to the noise of its measurements.
+pin=(taskset -c "$(($(nproc) - 1))")
+command -v taskset >/dev/null || pin=()
 status=0
 for bench in build/default/bench/*_bench; do
   echo "== $(basename "$bench")"
-  "$bench" --benchmark_repetitions=5 || status=1
+  "${pin[@]}" "$bench" --benchmark_repetitions=5 || status=1
 done
 exit $status
