@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-# Each benchmark runs on one core of its own choosing, the last, so that moving between cores
+# Each benchmark runs on the last core alone, so that moving between cores
 # adds nothing to the noise of its measurements.
 pin=(taskset -c "$(($(nproc) - 1))")
 command -v taskset >/dev/null || pin=()
