@@ -49,7 +49,11 @@ Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) 
     return ToolFailure(PackFailure{PackRefusal::TableTooLarge, path, size});
   }
   auto bytes = ReadWholeFile(*file.value());
-  if (!bytes) return ToolFailure(bytes.error());
+  if (!bytes) {
+    IoFailure failure = bytes.error();
+    failure.path = path;
+    return ToolFailure(failure);
+  }
   return std::move(bytes).value();
 }
 

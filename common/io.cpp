@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace quindle {
@@ -63,6 +65,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+constexpr int kMaxSymlinkHops = 40;
+
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -77,15 +81,30 @@ std::string DescribeIoFailure(const IoFailure& failure) {
   if (failure.operation == IoOperation::Write) verb = "write";
   const char* reason = "the system reported an error";
   switch (failure.code) {
-    case IoError::NotFound: reason = "no such file or folder"; break;
-    case IoError::AccessDenied: reason = "access denied"; break;
-    case IoError::IsDirectory: reason = "it is a folder, not a file"; break;
-    case IoError::NoSpace: reason = "the disk is full"; break;
+    case IoError::NotFound:
+      reason = "no such file or folder";
+      break;
+    case IoError::AccessDenied:
+      reason = "access denied";
+      break;
+    case IoError::IsDirectory:
+      reason = "it is a folder, not a file";
+      break;
+    case IoError::NotRegular:
+      reason = "it is not a regular file";
+      break;
+    case IoError::NoMemory:
+      reason = "not enough memory to hold it";
+      break;
+    case IoError::NoSpace:
+      reason = "the disk is full";
+      break;
     case IoError::Failed:
       if (failure.systemError != 0) reason = std::strerror(failure.systemError);
       break;
   }
-  return std::string("cannot ") + verb + " " + failure.path.string() + ": " + reason;
+  const std::string name = failure.path.empty() ? "the file" : failure.path.string();
+  return std::string("cannot ") + verb + " " + name + ": " + reason;
 }
 
 Result<std::size_t, IoFailure> MemoryFile::ReadAt(std::uint64_t offset,
@@ -97,14 +116,15 @@ Result<std::size_t, IoFailure> MemoryFile::ReadAt(std::uint64_t offset,
 }
 
 Result<std::unique_ptr<DiskFile>, IoFailure> DiskFile::Open(const std::filesystem::path& path,
-                                                           MissingFile missing) {
+                                                            MissingFile missing) {
   int flags = O_RDONLY | O_CLOEXEC;
   if (missing == MissingFile::CreateEmpty) flags |= O_CREAT;
   FdGuard fd(::open(path.c_str(), flags, 0666));
   if (fd.get() < 0) return FailureFromErrno(IoOperation::Open, path, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return FailureFromErrno(IoOperation::Open, path, errno);
-  if (S_ISDIR(info.st_mode)) return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
+  if (S_ISDIR(info.st_mode))
+    return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
   return std::unique_ptr<DiskFile>(new DiskFile(fd.release(), path));
 }
 
@@ -120,8 +140,8 @@ Result<std::size_t, IoFailure> DiskFile::ReadAt(std::uint64_t offset,
                                                 std::span<std::uint8_t> out) const {
   std::size_t total = 0;
   while (total < out.size()) {
-    const ssize_t got = ::pread(fd_, out.data() + total, out.size() - total,
-                                static_cast<off_t>(offset + total));
+    const ssize_t got =
+        ::pread(fd_, out.data() + total, out.size() - total, static_cast<off_t>(offset + total));
     if (got < 0) {
       if (errno == EINTR) continue;
       return FailureFromErrno(IoOperation::Read, path_, errno);
@@ -141,7 +161,14 @@ Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t o
 }
 
 Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file) {
-  Bytes bytes(file.Size());
+  Bytes bytes;
+  try {
+    bytes.resize(file.Size());
+  } catch (const std::bad_alloc&) {
+    return IoFailure{IoOperation::Read, IoError::NoMemory, {}, ENOMEM};
+  } catch (const std::length_error&) {
+    return IoFailure{IoOperation::Read, IoError::NoMemory, {}, ENOMEM};
+  }
   auto got = file.ReadAt(0, bytes);
   if (!got) return got.error();
   bytes.resize(got.value());
@@ -150,12 +177,15 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file) {
 
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes) {
-  // Write through a symbolic link to the file it names, as editors do.
-  std::error_code ignored;
+  // Write through symbolic links to the file they name, as editors do, also where that file
+  // does not exist yet; a loop of links ends in a failure below.
   std::filesystem::path target = destination;
-  if (std::filesystem::is_symlink(destination, ignored)) {
-    target = std::filesystem::weakly_canonical(destination, ignored);
-    if (ignored) target = destination;
+  std::error_code linkError;
+  for (int hop = 0; hop < kMaxSymlinkHops && std::filesystem::is_symlink(target, linkError);
+       ++hop) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, linkError);
+    if (linkError) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
 
   mode_t mode = 0666 & ~CurrentUmask();
@@ -164,11 +194,17 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
     if (S_ISDIR(existing.st_mode)) {
       return IoFailure{IoOperation::Write, IoError::IsDirectory, destination, EISDIR};
     }
+    // A rename would put a file in the place of a device or a pipe.
+    if (!S_ISREG(existing.st_mode)) {
+      return IoFailure{IoOperation::Write, IoError::NotRegular, destination, 0};
+    }
     // The rename would replace a file that its owner made read-only; refuse as a write would.
     if (::access(target.c_str(), W_OK) != 0) {
       return FailureFromErrno(IoOperation::Write, destination, errno);
     }
     mode = existing.st_mode & 07777;
+  } else if (errno == ELOOP) {
+    return FailureFromErrno(IoOperation::Write, destination, errno);
   }
 
   const std::filesystem::path folder =

@@ -19,6 +19,8 @@ enum class IoError {
   NotFound,      // no such file or folder
   AccessDenied,  // permissions, or a read-only file system
   IsDirectory,   // the path names a folder
+  NotRegular,    // the path names a device, a pipe or another special file
+  NoMemory,      // the file is too large to hold in memory
   NoSpace,       // the disk or a quota is full
   Failed,        // any other failure the system reports
 };
@@ -54,8 +56,6 @@ class MemoryFile final : public RandomAccessFile {
   std::uint64_t Size() const override { return bytes_.size(); }
   Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
                                         std::span<std::uint8_t> out) const override;
-
-  const Bytes& bytes() const { return bytes_; }
 
  private:
   Bytes bytes_;
@@ -93,12 +93,13 @@ class DiskFile final : public RandomAccessFile {
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,
                                    std::span<std::uint8_t> out);
 
-// The whole content of a file, in one read.
+// The whole content of a file, in one read; NoMemory where it cannot be held.
 Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file);
 
 // Replaces the file at destination by one that holds exactly bytes, or leaves it untouched:
 // the bytes go to a temporary file in the same folder, which is flushed and then renamed over
-// the destination. An existing destination that cannot be written is refused.
+// the destination. A symbolic link is followed to the file it names. An existing destination
+// that cannot be written, or that is not a regular file, is refused.
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes);
 

@@ -1,6 +1,7 @@
 #include "common/io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testsupport/files.h"
 
@@ -125,6 +126,36 @@ TEST(WriteFileAtomically, ReadOnlyFolderIsRefusedAndLeftUntouched) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFileBytes(locked / "t.bin"), "old");
+}
+
+TEST(WriteFileAtomically, SpecialFilesAreRefusedAndKept) {
+  TempDir dir;
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  const Bytes bytes{'x'};
+  auto refused = WriteFileAtomically(pipe, bytes);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, IoError::NotRegular);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
+  TempDir dir;
+  const Bytes bytes{'n', 'e', 'w'};
+  fs::create_symlink("existing.bin", dir / "to-existing");
+  WriteFileBytes(dir / "existing.bin", "old content");
+  ASSERT_TRUE(WriteFileAtomically(dir / "to-existing", bytes));
+  EXPECT_TRUE(fs::is_symlink(dir / "to-existing"));
+  EXPECT_EQ(ReadFileBytes(dir / "existing.bin"), "new");
+
+  fs::create_symlink("later.bin", dir / "dangling");
+  ASSERT_TRUE(WriteFileAtomically(dir / "dangling", bytes));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_EQ(ReadFileBytes(dir / "later.bin"), "new");
+
+  fs::create_symlink("loop-b", dir / "loop-a");
+  fs::create_symlink("loop-a", dir / "loop-b");
+  EXPECT_FALSE(WriteFileAtomically(dir / "loop-a", bytes));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cutscene/recording_file.h"
+#include "testsupport/recording_file.h"
 #include "testsupport/files.h"
 #include "testsupport/table_builder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cutscene/recording_file.h"
+#include "testsupport/recording_file.h"
 #include "tests/cutscene/table_printing.h"
 #include "testsupport/table_builder.h"
 

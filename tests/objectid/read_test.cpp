@@ -7,6 +7,7 @@
 #include "objectid/objectid.h"
 #include "tests/objectid/object_file.h"
 #include "testsupport/objectid_builder.h"
+#include "testsupport/recording_file.h"
 
 namespace quindle {
 namespace {
@@ -362,26 +363,6 @@ TEST(ReadObjectIDs, EveryCutShortFileIsAReadError) {
             "section 6: file ends inside entry 2's value");
 }
 
-// Records the reads that reach the file.
-class RecordingFile final : public RandomAccessFile {
- public:
-  explicit RecordingFile(const std::string& bytes) : file_(MemoryFileOf(bytes)) {}
-  std::uint64_t Size() const override { return file_.Size(); }
-  Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
-                                        std::span<std::uint8_t> out) const override {
-    reads.push_back({offset, out.size()});
-    return file_.ReadAt(offset, out);
-  }
-  struct Read {
-    std::uint64_t offset;
-    std::size_t size;
-  };
-  mutable std::vector<Read> reads;
-
- private:
-  MemoryFile file_;
-};
-
 TEST(ReadObjectIDs, ReadsTheFileOnceFrontToBackInBoundedChunks) {
   ObjectIdFileContent content;
   for (int version = 1; version <= 5; ++version) {
@@ -390,20 +371,20 @@ TEST(ReadObjectIDs, ReadsTheFileOnceFrontToBackInBoundedChunks) {
   content.meshNames = NumberedNames("mesh", 81);
   const std::string bytes = ObjectIdFileBytes(content);
   ASSERT_GT(bytes.size(), 64u * 1024u);
-  const RecordingFile file(bytes);
+  const testing::RecordingFile file(Bytes(bytes.begin(), bytes.end()));
   auto read = ReadObjectIDs(file);
   ASSERT_TRUE(read) << read.error().detail;
   EXPECT_EQ(read.value()->ObjectName(5, 500), std::string(28, 'n') + "500");
 
-  ASSERT_FALSE(file.reads.empty());
+  ASSERT_FALSE(file.reads().empty());
   std::uint64_t next = 0;
-  for (const auto& r : file.reads) {
+  for (const auto& r : file.reads()) {
     EXPECT_EQ(r.offset, next) << "reads follow one another";
-    EXPECT_LE(r.size, 64u * 1024u) << "a chunk at a time";
-    next = r.offset + r.size;
+    EXPECT_LE(r.length, 64u * 1024u) << "a chunk at a time";
+    next = r.offset + r.length;
   }
   EXPECT_EQ(next, bytes.size()) << "every byte read exactly once";
-  EXPECT_LE(file.reads.size(), bytes.size() / (64 * 1024) + 1);
+  EXPECT_LE(file.reads().size(), bytes.size() / (64 * 1024) + 1);
 }
 
 // A file whose reads fail from a given offset on, as a failing disk would.
