@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 
 #include "common/text.h"
@@ -47,6 +48,13 @@ std::vector<FilterEntry> ParseFilterList(std::string_view filter) {
     entries.push_back(FilterEntry{fields[i], SplitAt(fields[i + 1], ';')});
   }
   return entries;
+}
+
+QtFileDialog::QtFileDialog() {
+  // Qt's dialog keeps the folders it visited in a settings file of the user's and writes it
+  // whenever it closes, cancelled or not. Pointed at a folder that lives only as long as this
+  // object, it leaves nothing behind, and every run starts in the current folder.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dialogState_.path());
 }
 
 void QtFileDialog::ShowOpen() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ std::vector<FilterEntry> ParseFilterList(std::string_view filter);
 // no file is accepted; names are matched against the patterns regardless of letter case.
 class QtFileDialog final : public FileDialog {
  public:
+  QtFileDialog();
+
   void SetFilter(const std::string& filter) override { filter_ = filter; }
   void SetFileName(const std::filesystem::path& fileName) override { fileName_ = fileName; }
   std::filesystem::path FileName() const override { return fileName_; }
@@ -58,6 +61,7 @@ class QtFileDialog final : public FileDialog {
  private:
   std::string filter_;
   std::filesystem::path fileName_;
+  QTemporaryDir dialogState_;
 };
 
 class QtMessageBoxes final : public MessageBoxes {

@@ -258,6 +258,10 @@ class EndToEndTest : public QObject {
   }
 
   void cancelledDialogEndsTheStartUp() {
+    // The dialog's own state file is kept out of the user's settings folder.
+    const fs::path dialogState =
+        fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "QtProject.conf";
+    fs::remove(dialogState);
     RealWindow real;
     UseSampleObjectIds(real);
     const QStringList before = FolderEntries(real.data.path());
@@ -269,6 +273,7 @@ class EndToEndTest : public QObject {
     QVERIFY(!real.window.isVisible());
     QCOMPARE(FolderEntries(real.data.path()), before);
     QVERIFY(FolderEntries(real.program.path()).isEmpty());
+    QVERIFY(!fs::exists(dialogState));
   }
 
   void typedNameOfNoFileIsCreated() {
