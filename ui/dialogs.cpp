@@ -1,4 +1,5 @@
 #include "ui/dialogs.h"
+#include "ui/window_texts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,10 +22,6 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
-}
-
-QString QStringFromText(std::string_view text) {
-  return QString::fromStdString(Utf8FromText(text));
 }
 
 // "Orvane4 CutScene Data (cutseq.pak)": the form in which Qt's dialog takes a filter. With

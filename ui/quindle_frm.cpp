@@ -23,10 +23,6 @@ constexpr const char* kTableFilter =
 constexpr const char* kExportFilter = "Orvane5 Cutscenes|cutseq.bin";
 constexpr std::string_view kPackageSuffix = ".pak";  // matched with its letter case
 
-QString QStringFromText(std::string_view text) {
-  return QString::fromStdString(Utf8FromText(text));
-}
-
 template <typename Control, typename... Arguments>
 Control* PlaceControl(QWidget* container, const char* name, const QRect& geometry,
                       Arguments&&... arguments) {

@@ -24,6 +24,10 @@ QString FailureText(const char* what, const std::string& description) {
 
 }  // namespace
 
+QString QStringFromText(std::string_view text) {
+  return QString::fromStdString(Utf8FromText(text));
+}
+
 QString HeaderMessageText(std::string_view header) {
   std::u32string visible;
   for (const char byte : header) {

@@ -14,6 +14,9 @@ namespace quindle {
 inline constexpr const char* kProgramTitle = "Quindle";
 inline constexpr const char* kObjectIdErrorTitle = "Mirefold error";
 
+// A single-byte text as the window shows it.
+QString QStringFromText(std::string_view text);
+
 // "Cutseq.bin", a line feed and the 8 header characters. Characters that would not show (the
 // controls, '\0' among them) appear as their Unicode control pictures, U+2400 to U+2421, and
 // the five unassigned Windows-1252 bytes as U+FFFD, so that every header byte has a visible mark.
