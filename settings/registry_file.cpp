@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/little_endian.h"
 #include "common/text.h"
 
 namespace quindle {
@@ -21,6 +22,13 @@ constexpr char kDefaultValueName = '@';
 constexpr char kEquals = '=';
 constexpr std::string_view kHexOpen = "hex(";
 constexpr std::string_view kHexClose = "):";
+// Forms that people write by hand, read but never written: the store writes hex(3): and hex(4):.
+constexpr std::string_view kBinaryOpen = "hex:";
+constexpr std::uint32_t kBinaryType = 3;
+constexpr std::string_view kDwordOpen = "dword:";
+constexpr std::uint32_t kDwordType = 4;
+constexpr std::size_t kDwordDigits = 8;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxTypeDigits = 8;
 constexpr char kByteSeparator = ',';
 constexpr char kContinuation = '\\';
@@ -116,6 +124,20 @@ Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
   return type;
 }
 
+// The 4 little-endian bytes of dword:xxxxxxxx, eight hex digits and nothing after them.
+Result<Bytes, RegistryFileError> ReadDword(std::string_view digits) {
+  if (digits.size() != layout::kDwordDigits) return RegistryFileError::BadDword;
+  std::uint32_t word = 0;
+  for (const char c : digits) {
+    const auto value = HexDigitValue(c);
+    if (!value) return RegistryFileError::BadDword;
+    word = (word << 4) | *value;
+  }
+  Bytes bytes(4);
+  little_endian::PutUint32(bytes, 0, word);
+  return bytes;
+}
+
 // Appends the bytes of one line's part of a hex list: "xx,xx,...,xx", possibly empty.
 Status<RegistryFileError> AppendHexBytes(std::string_view items, Bytes& data) {
   if (items.empty()) return kOk;
@@ -133,7 +155,10 @@ Status<RegistryFileError> AppendHexBytes(std::string_view items, Bytes& data) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view utf8) : lines_(utf8) {}
+  // A byte-order mark, which some editors put before UTF-8, is passed over.
+  explicit Parser(std::string_view utf8)
+      : lines_(utf8.starts_with(layout::kByteOrderMark) ? utf8.substr(layout::kByteOrderMark.size())
+                                                        : utf8) {}
 
   Result<RegistryTree, RegistryFileFailure> Run() {
     if (lines_.AtEnd()) return std::move(tree_);
@@ -204,15 +229,27 @@ class Parser {
       key_->SetValue(name, REG_SZ, std::move(data));
       return kOk;
     }
-    if (rest.substr(0, layout::kHexOpen.size()) != layout::kHexOpen) {
+    if (rest.starts_with(layout::kDwordOpen)) {
+      rest.remove_prefix(layout::kDwordOpen.size());
+      auto word = ReadDword(rest);
+      if (!word) return word.error();
+      key_->SetValue(name, layout::kDwordType, std::move(word.value()));
+      return kOk;
+    }
+    std::uint32_t type = layout::kBinaryType;
+    if (rest.starts_with(layout::kBinaryOpen)) {
+      rest.remove_prefix(layout::kBinaryOpen.size());
+    } else if (rest.starts_with(layout::kHexOpen)) {
+      rest.remove_prefix(layout::kHexOpen.size());
+      const auto typed = ReadType(rest);
+      if (!typed) return typed.error();
+      type = typed.value();
+    } else {
       return RegistryFileError::UnknownData;
     }
-    rest.remove_prefix(layout::kHexOpen.size());
-    const auto type = ReadType(rest);
-    if (!type) return type.error();
     auto data = ReadHexList(rest);
     if (!data) return data.error();
-    key_->SetValue(name, type.value(), std::move(data.value()));
+    key_->SetValue(name, type, std::move(data.value()));
     return kOk;
   }
 
@@ -360,13 +397,16 @@ std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure) {
       what = "no = after the value name";
       break;
     case RegistryFileError::UnknownData:
-      what = "the data is neither a quoted text nor hex(N):";
+      what = "the data is neither a quoted text nor hex(N):, hex: or dword:";
       break;
     case RegistryFileError::BadType:
       what = "the type in hex(N) is not 1 to 8 hex digits";
       break;
     case RegistryFileError::BadHexByte:
       what = "a hex byte that is not two hex digits";
+      break;
+    case RegistryFileError::BadDword:
+      what = "dword: is not followed by exactly eight hex digits";
       break;
     case RegistryFileError::TrailingCharacters:
       what = "more characters after the quoted text";

@@ -35,9 +35,10 @@ enum class RegistryFileError {
   UnterminatedText,    // a quoted name or text without its closing quote
   UnknownEscape,       // a backslash in quotes followed by other than \ or "
   MissingEquals,       // no = after the value name
-  UnknownData,         // data that is neither a quoted text nor hex(N):
+  UnknownData,         // data that is neither a quoted text nor hex(N):, hex: or dword:
   BadType,             // N of hex(N) is not 1 to 8 hex digits followed by ")"
   BadHexByte,          // an item of a hex list that is not two hex digits
+  BadDword,            // dword: not followed by exactly eight hex digits
   TrailingCharacters,  // more after a quoted text
   UnfinishedHex,       // a hex list continued past the end of the file
   UnrecognisedLine,    // any other line

@@ -200,6 +200,22 @@ TEST(RegistryFile, ReadsWhatAnEditorMayLeaveBehind) {
   EXPECT_EQ(SerializeRegistryFile(empty), "REGEDIT4\n");
 }
 
+TEST(RegistryFile, ReadsTheHandWrittenFormsOfBinaryAndDwordData) {
+  const RegistryTree tree =
+      Parsed("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\K]\n\"b\"=hex:01,ff\n\"d\"=dword:1234abCD\n");
+  const RegistryKey* key = tree.Find(HKEY_USERS, {"K"});
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(key->FindValue("b"), nullptr);
+  EXPECT_EQ(key->FindValue("b")->type, REG_BINARY);
+  EXPECT_EQ(key->FindValue("b")->data, (Bytes{0x01, 0xFF}));
+  ASSERT_NE(key->FindValue("d"), nullptr);
+  EXPECT_EQ(key->FindValue("d")->type, 4u);
+  EXPECT_EQ(key->FindValue("d")->data, (Bytes{0xCD, 0xAB, 0x34, 0x12}));
+  // Written back in the one form the store writes for data that is not a quoted text.
+  EXPECT_EQ(SerializeRegistryFile(tree),
+            "REGEDIT4\n\n[HKEY_USERS\\K]\n\"b\"=hex(3):01,ff\n\"d\"=hex(4):cd,ab,34,12\n");
+}
+
 TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
   std::string tooDeep = "[HKEY_USERS";
   for (std::size_t depth = 0; depth <= kMaxKeyDepth; ++depth) tooDeep += "\\k";
@@ -214,7 +230,7 @@ TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
   const std::vector<Case> cases = {
       {"REGEDIT5\n", RegistryFileError::MissingHeader, 1},
       {"\n[HKEY_USERS\\K]\n", RegistryFileError::MissingHeader, 1},
-      {"\xEF\xBB\xBFREGEDIT4\n", RegistryFileError::NotWindows1252, 1},  // U+FEFF
+      {"\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n", RegistryFileError::NotWindows1252, 1},  // U+FEFF
       {"REGEDIT4\n\n[HKEY_USERS\\K\n", RegistryFileError::UnterminatedKey, 3},
       {"REGEDIT4\n[HKEY_NOWHERE\\K]\n", RegistryFileError::UnknownRootKey, 2},
       {"REGEDIT4\n[HKEY_USERS\\a\\\\b]\n", RegistryFileError::BadKeyName, 2},
@@ -225,8 +241,11 @@ TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
       {key + "\"v=\"x\"\n", RegistryFileError::MissingEquals, 4},
       {key + "\"v\"=\"a\\n\"\n", RegistryFileError::UnknownEscape, 4},
       {key + "\"v\"\n", RegistryFileError::MissingEquals, 4},
-      {key + "\"v\"=dword:00000001\n", RegistryFileError::UnknownData, 4},
-      {key + "\"v\"=hex:01\n", RegistryFileError::UnknownData, 4},
+      {key + "\"v\"=word:00000001\n", RegistryFileError::UnknownData, 4},
+      {key + "\"v\"=dword:0000001\n", RegistryFileError::BadDword, 4},
+      {key + "\"v\"=dword:000000001\n", RegistryFileError::BadDword, 4},
+      {key + "\"v\"=dword:0000000g\n", RegistryFileError::BadDword, 4},
+      {key + "\"v\"=hex:0g\n", RegistryFileError::BadHexByte, 4},
       {key + "\"v\"=hex(zz):01\n", RegistryFileError::BadType, 4},
       {key + "\"v\"=hex(123456789):01\n", RegistryFileError::BadType, 4},
       {key + "\"v\"=hex(1:01\n", RegistryFileError::BadType, 4},
