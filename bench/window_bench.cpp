@@ -25,7 +25,10 @@
 #include <vector>
 
 #include "common/io.h"
+#include "common/text.h"
 #include "objectid/objectid.h"
+#include "settings/file_registry.h"
+#include "settings/settings_mod.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
@@ -166,11 +169,22 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", data.path().c_str(), 1);
 
+  // The viewer's store as after its first run, naming the object-ID file.
+  {
+    quindle::FileRegistry store(quindle::FileRegistry::DefaultStorePath());
+    quindle::RegisterMod registerMod(store, nullptr);
+    quindle::LoadSettings(registerMod);
+    if (quindle::StoreObjectIdFilePath(store, quindle::TextFromPath(objectIds)) !=
+        quindle::ERROR_SUCCESS) {
+      std::fputs("window_bench: cannot prepare the settings store\n", stderr);
+      return 1;
+    }
+  }
+
   const std::vector<std::string> bare{(benchFolder / "window_bench_bare").string()};
   const std::vector<std::string> captioned{bare[0], "--caption"};
   const std::vector<std::string> viewer{(benchFolder / "window_bench_viewer").string(),
-                                        table.string(), objectIds.string(),
-                                        programFolder.path().string()};
+                                        table.string(), programFolder.path().string()};
 
   Starts bareStarts, captionedStarts, viewerStarts;
   const std::vector<std::pair<const std::vector<std::string>*, Starts*>> programs{

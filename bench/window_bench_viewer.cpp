@@ -2,7 +2,7 @@
 // answered with that table and every message box with OK. Prints "shown" once the window is on
 // screen, then ends.
 //
-//   window_bench_viewer TABLE OBJECT-ID-FILE PROGRAM-FOLDER
+//   window_bench_viewer TABLE PROGRAM-FOLDER   (settings from the store that XDG_CONFIG_HOME names)
 
 #include <QApplication>
 #include <QTest>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/memory_registry.h"
+#include "settings/file_registry.h"
 #include "ui/dialogs.h"
 #include "ui/quindle_frm.h"
 
@@ -34,30 +34,19 @@ class OkMessageBoxes final : public quindle::MessageBoxes {
   void Show(const QString&, const QString&) override {}
 };
 
-// Stores "OrvaneObjIDFile" with its terminating zero, as another program would.
-void StoreObjectIdFile(quindle::RegistryApi& store, const std::string& path) {
-  quindle::HKEY key = 0;
-  store.RegCreateKeyA(quindle::HKEY_LOCAL_MACHINE, "Software\\Osmarin", &key);
-  const std::string data = path + '\0';
-  store.RegSetValueExA(key, "OrvaneObjIDFile", 0, quindle::REG_SZ,
-                       reinterpret_cast<const std::uint8_t*>(data.data()),
-                       static_cast<std::uint32_t>(data.size()));
-  store.RegCloseKey(key);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 4) {
-    std::fputs("usage: window_bench_viewer TABLE OBJECT-ID-FILE PROGRAM-FOLDER\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: window_bench_viewer TABLE PROGRAM-FOLDER\n", stderr);
     return 2;
   }
-  quindle::MemoryRegistry store;
-  StoreObjectIdFile(store, argv[2]);
+  // The user's store, as the viewer finds it.
+  quindle::FileRegistry store(quindle::FileRegistry::DefaultStorePath());
   AnsweringFileDialog dialog(argv[1]);
   OkMessageBoxes messages;
-  quindle::Quindle_Frm window(store, dialog, messages, argv[3]);
+  quindle::Quindle_Frm window(store, dialog, messages, argv[2]);
   if (window.Form_Load() != quindle::LoadOutcome::Shown) return 1;
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   std::puts("shown");

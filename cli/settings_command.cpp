@@ -11,13 +11,13 @@
 #include "cli/visible_text.h"
 #include "common/text.h"
 #include "settings/file_registry.h"
+#include "settings/settings_mod.h"
 
 namespace quindle::cli {
 namespace {
 
 // Where an installer puts the object-ID file's path, and the longest path the viewer can read
 // back from there: its read takes 255 bytes with the terminating zero.
-constexpr std::string_view kObjectsKey = "Software\\Osmarin";
 constexpr std::string_view kObjectsKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
 constexpr std::string_view kObjectsValue = "OrvaneObjIDFile";
 constexpr std::size_t kMaxObjectsFilePath = 254;
@@ -123,18 +123,8 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
     return kExitFailure;
   }
 
-  // Stored with its terminating zero, as an installer stores it.
-  std::string data = *path;
-  data.push_back('\0');
   FileRegistry registry(store);
-  HKEY key = 0;
-  LONG status = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(kObjectsKey), &key);
-  if (status == ERROR_SUCCESS) {
-    status = registry.RegSetValueExA(key, std::string(kObjectsValue), 0, REG_SZ,
-                                     reinterpret_cast<const std::uint8_t*>(data.data()),
-                                     static_cast<std::uint32_t>(data.size()));
-    registry.RegCloseKey(key);
-  }
+  const LONG status = StoreObjectIdFilePath(registry, *path);
   if (status != ERROR_SUCCESS) {
     const std::string why = registry.lastFailure() ? DescribeStoreFailure(*registry.lastFailure())
                                                    : "registry error " + std::to_string(status);

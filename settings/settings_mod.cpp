@@ -15,6 +15,7 @@ constexpr std::string_view kParentKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\O
 constexpr std::string_view kFolderKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova";
 constexpr std::string_view kParentKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
 constexpr std::string_view kObjectIdFileValue = "OrvaneObjIDFile";
+constexpr std::string_view kParentSubKey = "Software\\Osmarin";
 constexpr std::string_view kFirstRunMark = "err";
 
 struct FolderSetting {
@@ -58,6 +59,19 @@ Settings LoadSettings(RegisterMod& registry) {
   settings.OrvaneObjIDFile =
       registry.ReadRegString(std::string(kParentKey), std::string(kObjectIdFileValue));
   return settings;
+}
+
+LONG StoreObjectIdFilePath(RegistryApi& registry, const std::string& pathText) {
+  std::string data = pathText;
+  data.push_back('\0');
+  HKEY key = 0;
+  LONG status = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(kParentSubKey), &key);
+  if (status != ERROR_SUCCESS) return status;
+  status = registry.RegSetValueExA(key, std::string(kObjectIdFileValue), 0, REG_SZ,
+                                   reinterpret_cast<const std::uint8_t*>(data.data()),
+                                   static_cast<std::uint32_t>(data.size()));
+  registry.RegCloseKey(key);
+  return status;
 }
 
 }  // namespace quindle

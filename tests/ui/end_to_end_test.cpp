@@ -174,7 +174,7 @@ class EndToEndTest : public QObject {
   void UseSampleObjectIds(RealWindow& real) {
     const fs::path file = real.data / kObjectIdFileName;
     WriteFileBytes(file, SampleObjectIdFile());
-    StoreObjectIdFilePath(real.store, file.string());
+    QCOMPARE(StoreObjectIdFilePath(real.store, file.string()), ERROR_SUCCESS);
   }
 
   static void Finish(const DialogScript& script) {
@@ -298,7 +298,7 @@ class EndToEndTest : public QObject {
 
   void missingObjectIdFileIsReported() {
     RealWindow real;
-    StoreObjectIdFilePath(real.store, (real.data / "none.dat").string());
+    QCOMPARE(StoreObjectIdFilePath(real.store, (real.data / "none.dat").string()), ERROR_SUCCESS);
     DialogScript script;
     script.Then<QMessageBox>([](QMessageBox* box) {
       CheckPlainBox(box, "Mirefold error");

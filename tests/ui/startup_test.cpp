@@ -253,7 +253,7 @@ class StartUpTest : public QObject {
     if (caseName == "mesh count") {
       WriteFileBytes(objectIds, ObjectIdFileBuilder().NameSection({}).Count(82).bytes());
     }
-    StoreObjectIdFilePath(*fixture.store, objectIds.string());
+    QCOMPARE(StoreObjectIdFilePath(*fixture.store, objectIds.string()), ERROR_SUCCESS);
     const QStringList dataBefore = FolderEntries(fixture.data.path());
 
     QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Failed);
@@ -287,7 +287,7 @@ class StartUpTest : public QObject {
   void emptyObjectIdSettingUsesTheProgramFolder() {
     WindowFixture fixture;
     WriteFileBytes(fixture.program / kObjectIdFileName, SampleObjectIdFile());
-    StoreObjectIdFilePath(*fixture.store, "");
+    QCOMPARE(StoreObjectIdFilePath(*fixture.store, ""), ERROR_SUCCESS);
     fixture.dialog.Cancel();
 
     QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Cancelled);

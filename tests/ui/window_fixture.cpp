@@ -5,6 +5,7 @@
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
 #include "settings/memory_registry.h"
+#include "settings/settings_mod.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 
@@ -18,17 +19,6 @@ void ScriptedFileDialog::ShowOpen() {
   }
   fileName_ = answers_.front();
   answers_.pop_front();
-}
-
-void StoreObjectIdFilePath(RegistryApi& store, const std::string& path) {
-  HKEY key = 0;
-  QCOMPARE(store.RegCreateKeyA(HKEY_LOCAL_MACHINE, "Software\\Osmarin", &key), ERROR_SUCCESS);
-  const std::string data = path + '\0';
-  QCOMPARE(store.RegSetValueExA(key, "OrvaneObjIDFile", 0, REG_SZ,
-                                reinterpret_cast<const std::uint8_t*>(data.data()),
-                                static_cast<std::uint32_t>(data.size())),
-           ERROR_SUCCESS);
-  store.RegCloseKey(key);
 }
 
 std::string StoredValue(RegistryApi& store, const std::string& subKey,
@@ -100,7 +90,7 @@ WindowFixture::WindowFixture(const std::filesystem::path& programFolder)
 void WindowFixture::UseSampleObjectIds() {
   const std::filesystem::path file = data / kObjectIdFileName;
   WriteFileBytes(file, SampleObjectIdFile());
-  StoreObjectIdFilePath(*store, file.string());
+  QCOMPARE(StoreObjectIdFilePath(*store, file.string()), ERROR_SUCCESS);
 }
 
 std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {

@@ -16,6 +16,7 @@
 
 #include "common/io.h"
 #include "settings/registry_api.h"
+#include "settings/settings_mod.h"
 #include "testsupport/files.h"
 #include "ui/dialogs.h"
 #include "ui/quindle_frm.h"
@@ -69,8 +70,6 @@ class ScriptedMessages final : public MessageBoxes {
   std::vector<Message> messages_;
 };
 
-// Stores "OrvaneObjIDFile" as another program would: with its terminating zero.
-void StoreObjectIdFilePath(RegistryApi& store, const std::string& path);
 // The value "valueName" of "HKEY_LOCAL_MACHINE\<subKey>" as stored, or "(missing)".
 std::string StoredValue(RegistryApi& store, const std::string& subKey,
                         const std::string& valueName);
