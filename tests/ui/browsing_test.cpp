@@ -4,7 +4,6 @@
 #include <QTest>
 #include <memory>
 
-#include "cutscene/pak.h"
 #include "objectid/objectid.h"
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
@@ -28,10 +27,7 @@ class BrowsingTest : public QObject {
   // Opens the sample table, plain or packed, and waits until the window is on screen.
   void Open(bool package) {
     fixture_ = std::make_unique<WindowFixture>();
-    fixture_->UseSampleObjectIds();
-    const Bytes table = SampleTable();
-    fixture_->dialog.Answer(package ? fixture_->WriteData("cutseq.pak", PackTable(table, 9))
-                                    : fixture_->WriteData("cutseq.bin", table));
+    fixture_->AnswerWithSampleTable(package);
     QCOMPARE(fixture_->window->Form_Load(), LoadOutcome::Shown);
     QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
   }

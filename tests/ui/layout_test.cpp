@@ -12,7 +12,6 @@
 #include <QTest>
 #include <memory>
 
-#include "cutscene/pak.h"
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
 
@@ -43,10 +42,7 @@ class LayoutTest : public QObject {
  private:
   void Open(bool package) {
     fixture_ = std::make_unique<WindowFixture>();
-    fixture_->UseSampleObjectIds();
-    const Bytes table = SampleTable();
-    fixture_->dialog.Answer(package ? fixture_->WriteData("cutseq.pak", PackTable(table, 9))
-                                    : fixture_->WriteData("cutseq.bin", table));
+    fixture_->AnswerWithSampleTable(package);
     QCOMPARE(fixture_->window->Form_Load(), LoadOutcome::Shown);
     QVERIFY(QTest::qWaitForWindowActive(fixture_->window.get()));
   }

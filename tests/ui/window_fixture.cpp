@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
 #include "settings/memory_registry.h"
@@ -91,6 +92,13 @@ void WindowFixture::UseSampleObjectIds() {
   const std::filesystem::path file = data / kObjectIdFileName;
   WriteFileBytes(file, SampleObjectIdFile());
   QCOMPARE(StoreObjectIdFilePath(*store, file.string()), ERROR_SUCCESS);
+}
+
+void WindowFixture::AnswerWithSampleTable(bool package) {
+  UseSampleObjectIds();
+  const Bytes table = SampleTable();
+  dialog.Answer(package ? WriteData("cutseq.pak", PackTable(table, 9))
+                        : WriteData("cutseq.bin", table));
 }
 
 std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {

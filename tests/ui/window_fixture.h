@@ -91,6 +91,8 @@ struct WindowFixture {
 
   // Writes the sample object-ID file into the data folder and names it in the store.
   void UseSampleObjectIds();
+  // Does that, and has the dialog answer with the sample table, plain or packed.
+  void AnswerWithSampleTable(bool package);
   std::filesystem::path WriteData(const std::string& name, const Bytes& bytes);
 
   QListWidget* list(const char* name) const;
