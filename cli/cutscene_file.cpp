@@ -1,21 +1,15 @@
 #include "cli/cutscene_file.h"
 
-#include <string_view>
 #include <utility>
 
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
 
-CutSceneFileKind KindOfFileName(const std::filesystem::path& path) {
-  return std::string_view(path.native()).ends_with(".pak") ? CutSceneFileKind::Package
-                                                           : CutSceneFileKind::Table;
-}
-
 Result<CutSceneFile, ToolFailure> OpenCutSceneFile(const std::filesystem::path& path) {
   CutSceneFile file;
   file.path = path;
-  file.kind = KindOfFileName(path);
+  file.kind = IsPackageFileName(path) ? CutSceneFileKind::Package : CutSceneFileKind::Table;
   if (file.kind == CutSceneFileKind::Package) {
     auto unpacked = UnpackPak(path, MissingFile::Fail);
     if (!unpacked) return ToolFailure(unpacked.error());

@@ -13,10 +13,6 @@ namespace quindle::cli {
 
 enum class CutSceneFileKind { Table, Package };
 
-// A name whose last four characters are exactly ".pak" (letter case counts) is a package;
-// anything else is a plain table.
-CutSceneFileKind KindOfFileName(const std::filesystem::path& path);
-
 struct CutSceneFile {
   std::filesystem::path path;
   CutSceneFileKind kind = CutSceneFileKind::Table;

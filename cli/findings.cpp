@@ -58,9 +58,10 @@ void AddRecordFindings(int number, std::int32_t offset, const CutSceneRecord& re
     const int slot = record.actorEntries[i].objectSlot;
     const std::string actorPrefix =
         prefix + "actor " + std::to_string(i) + ": object slot " + std::to_string(slot);
-    if (slot < -1 || slot >= kObjectSlotCount) {
+    if (slot < kNoObjectSlot || slot >= kObjectSlotCount) {
       findings.push_back(actorPrefix + " is outside -1.." + std::to_string(kObjectSlotCount - 1));
-    } else if (slot != -1 && names != nullptr && names->ObjectName(version, slot).empty()) {
+    } else if (slot != kNoObjectSlot && names != nullptr &&
+               names->ObjectName(version, slot).empty()) {
       findings.push_back(actorPrefix + " has no name for game version " + std::to_string(version));
     }
   }

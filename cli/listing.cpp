@@ -9,8 +9,7 @@ std::optional<std::string> ActorRow(const ObjectIdTables* names, GameVersion ver
                                     std::int16_t objectSlot) {
   if (names != nullptr) return ActorRowText(*names, version, objectSlot);
   // Slot -1 needs no name: its row is the same with or without the object-ID file.
-  static const ObjectIdTables kNoNames;
-  if (objectSlot == -1) return ActorRowText(kNoNames, version, objectSlot);
+  if (objectSlot == kNoObjectSlot) return kNoObjectRow;
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "common/little_endian.h"
@@ -110,6 +111,10 @@ std::string DescribePakFailure(const PakFailure& failure) {
              std::to_string(failure.declaredSize) + " bytes";
   }
   return "cannot unpack " + package;
+}
+
+bool IsPackageFileName(const std::filesystem::path& path) {
+  return std::string_view(path.native()).ends_with(".pak");
 }
 
 Result<Bytes, PakFailure> UnpackPak(const std::filesystem::path& path, MissingFile missing) {

@@ -11,8 +11,6 @@ namespace {
 
 namespace layout = objectid_layout;
 
-constexpr std::int16_t kNoObjectSlot = -1;
-
 ObjectIdFailure ReadFailure(std::string detail) {
   return ObjectIdFailure{ObjectIdError::ReadError, {}, std::move(detail)};
 }
@@ -140,7 +138,7 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
 }
 
 std::string ActorRowText(const ObjectIdTables& tables, int version, std::int16_t objectSlot) {
-  if (objectSlot == kNoObjectSlot) return "None";
+  if (objectSlot == kNoObjectSlot) return kNoObjectRow;
   if (objectSlot >= 0 && objectSlot < kObjectSlotCount) {
     return tables.ObjectName(version, objectSlot);
   }

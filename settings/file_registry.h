@@ -39,7 +39,6 @@ class FileRegistry final : public TreeRegistry {
   // XDG_CONFIG_HOME is unset, empty or not an absolute path.
   static std::filesystem::path DefaultStorePath();
 
-
   // The store's content as it is now, valid until the next operation; or why it cannot be read.
   Result<const RegistryTree*, StoreFailure> Content();
 

@@ -3,10 +3,10 @@
 // Builds the bytes of cut-scene tables and packages for tests, fuzz seeds, benchmarks and the
 // demo data.
 //
-//   TableBuilder builder;                       // 8 zero header bytes, 44 zero entries
+//   TableBuilder builder;            // 8 zero header bytes, 44 zero entries
 //   builder.SetHeader("CUTSEQ01");
-//   builder.AppendRecord(1, record);           // written after everything so far; entry 1 points
-//   at it builder.SetEntry(2, builder.RecordOffset(1));  // cut-scene 2 shares cut-scene 1's record
+//   builder.AppendRecord(1, record);  // after everything so far; entry 1 points at it
+//   builder.SetEntry(2, builder.RecordOffset(1));  // cut-scene 2 shares cut-scene 1's record
 //   Bytes table = builder.bytes();
 //
 // Records are written exactly as given: actorCount, frameCount, the five values, then every

@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kTableFilter =
     "Orvane4 CutScene Data|cutseq.pak|Orvane5 CutScene Data|cutseq.bin";
 constexpr const char* kExportFilter = "Orvane5 Cutscenes|cutseq.bin";
-constexpr std::string_view kPackageSuffix = ".pak";  // matched with its letter case
 
 template <typename Control, typename... Arguments>
 Control* PlaceControl(QWidget* container, const char* name, const QRect& geometry,
@@ -52,10 +51,6 @@ QListWidget* PlaceList(QWidget* container, const char* name, const QRect& geomet
 int SelectedRow(const QListWidget& list) {
   const QList<QListWidgetItem*> selected = list.selectedItems();
   return selected.isEmpty() ? -1 : list.row(selected.constFirst());
-}
-
-bool IsPackageName(const std::filesystem::path& fileName) {
-  return fileName.native().ends_with(kPackageSuffix);
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
   int recordCount = kPlainTableRecordCount;
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
 
-  if (IsPackageName(FM.FileName())) {
+  if (IsPackageFileName(FM.FileName())) {
     const std::filesystem::path scratchFile = programFolder_ / kScratchFileName;
     {
       const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
