@@ -36,10 +36,6 @@ Bytes MegabyteTable() {
   return builder.Resize(kPackageTableSize).bytes();
 }
 
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  qt::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 std::unique_ptr<quindle::DiskFile> OpenOrExit(const std::filesystem::path& path) {
   auto file = quindle::DiskFile::Open(path);
   if (!file) {
@@ -56,7 +52,7 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path packagePath = dir / "cutseq.pak";
   const Bytes package = quindle::PackTable(MegabyteTable(), 6);
-  WriteBytes(packagePath, package);
+  qt::WriteFileBytes(packagePath, package);
   const Bytes stream(package.begin() + 4, package.end());
 
   benchmark::RegisterBenchmark("UnpackPak", [&](benchmark::State& state) {
@@ -83,7 +79,7 @@ int main(int argc, char** argv) {
   });
 
   const std::filesystem::path tablePath = dir / "cutseq.bin";
-  WriteBytes(tablePath, qt::FullTable().bytes());
+  qt::WriteFileBytes(tablePath, qt::FullTable().bytes());
   const auto tableFile = OpenOrExit(tablePath);
 
   benchmark::RegisterBenchmark("ReadCutSceneRecords", [&](benchmark::State& state) {

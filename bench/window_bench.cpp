@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   ::chmod(runtime.path().c_str(), 0700);
   const fs::path table = data / "cutseq.bin";
   const quindle::Bytes tableBytes = quindle::testing::FullTable().bytes();
-  WriteFileBytes(table, std::string(tableBytes.begin(), tableBytes.end()));
+  WriteFileBytes(table, tableBytes);
   const fs::path objectIds = data / quindle::kObjectIdFileName;
   WriteFileBytes(objectIds, FullObjectIdFile());
 

@@ -3,15 +3,18 @@
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
 // writes, and a way to run a check as an unprivileged user when the tests run as root.
 
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace quindle::testing {
 
@@ -44,8 +47,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline void WriteFileBytes(const std::filesystem::path& path, const std::string& content) {
+inline void WriteFileBytes(const std::filesystem::path& path, std::string_view content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -18,7 +18,7 @@ using testing::RunCutseq;
 using testing::TableBuilder;
 using testing::TempDir;
 using testing::WithDeclaredSize;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 // 44 records of two actors each, one after another, every slot within 0..500.
 TableBuilder CleanTable() { return testing::SampleTable(kTableEntryCount, 2); }
@@ -139,7 +139,7 @@ TEST(CheckCommand, EachFindingIsReportedAndExitsWithOne) {
     SCOPED_TRACE(each.name);
     TempDir dir;
     const auto path = dir / each.fileName;
-    WriteBytes(path, each.bytes);
+    WriteFileBytes(path, each.bytes);
     const CutseqRun run = RunCutseq({"check", path.string()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err, "");
@@ -161,8 +161,8 @@ TEST(CheckCommand, CleanTableAndPackageHaveNothingToReport) {
   TableBuilder table = CleanTable();
   // Slots -1 and 500 are the bounds that the viewer shows.
   table.AppendRecord(44, RecordWith(2, {{0, -1, 1}, {0, 500, 1}}));
-  WriteBytes(dir / "cutseq.bin", table.bytes());
-  WriteBytes(dir / "cutseq.pak", Packed(table));
+  WriteFileBytes(dir / "cutseq.bin", table.bytes());
+  WriteFileBytes(dir / "cutseq.pak", Packed(table));
   for (const char* name : {"cutseq.bin", "cutseq.pak"}) {
     SCOPED_TRACE(name);
     const CutseqRun run = RunCutseq({"check", (dir / name).string()});
@@ -178,7 +178,7 @@ TEST(CheckCommand, AfterANegativeOffsetTheLaterOffsetsAreStillChecked) {
   table.AppendRecord(2, RecordWith(150, {}));
   table.SetEntry(3, -8).SetEntry(5, -1).SetEntry(6, size + 100);
   const auto path = dir / "cutseq.bin";
-  WriteBytes(path, table.bytes());
+  WriteFileBytes(path, table.bytes());
   const CutseqRun run = RunCutseq({"check", path.string()});
   EXPECT_EQ(run.exitCode, 1);
   const std::string name = path.string() + ": ";
@@ -207,9 +207,9 @@ TEST(CheckCommand, WithObjectsSlotsWithoutANameInTheVersionsColumnAreReported) {
   content.objectNames[4 - 1] = {"Lantern Keeper"};
   content.objectNames[5 - 1] = {"Lantern Keeper", "Mill Wheel"};
   const auto objects = dir / "objects.dat";
-  WriteBytes(objects, testing::ObjectIdFileBytes(content));
-  WriteBytes(dir / "cutseq.bin", table.bytes());
-  WriteBytes(dir / "cutseq.pak", Packed(table));
+  WriteFileBytes(objects, testing::ObjectIdFileBytes(content));
+  WriteFileBytes(dir / "cutseq.bin", table.bytes());
+  WriteFileBytes(dir / "cutseq.pak", Packed(table));
 
   const CutseqRun plain =
       RunCutseq({"check", (dir / "cutseq.bin").string(), "--objects", objects.string()});

@@ -15,7 +15,7 @@ using testing::RunCutseq;
 using ::testing::StartsWith;
 using testing::TempDir;
 using testing::WithDeclaredSize;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 Bytes SampleTableBytes() { return testing::SampleTable(44, 3).bytes(); }
 
@@ -28,7 +28,7 @@ TEST(PackCommand, WritesTheCoresPackageAtTheGivenLevelAndUnpacksToTheSameBytes) 
   for (const auto& each : cases) {
     SCOPED_TRACE(each.level);
     TempDir dir;
-    WriteBytes(dir / "cutseq.bin", table);
+    WriteFileBytes(dir / "cutseq.bin", table);
     std::vector<std::string> arguments{"pack", (dir / "cutseq.bin").string(), "-o",
                                        (dir / "cutseq.pak").string()};
     arguments.insert(arguments.end(), each.levelArguments.begin(), each.levelArguments.end());
@@ -72,7 +72,7 @@ TEST(UnpackCommand, WritesExactlyTheBufferTheViewerReads) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     TempDir dir;
-    WriteBytes(dir / "in.pak", each.package);
+    WriteFileBytes(dir / "in.pak", each.package);
     const CutseqRun run =
         RunCutseq({"unpack", (dir / "in.pak").string(), "-o", (dir / "out.bin").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -99,7 +99,7 @@ TEST(UnpackCommand, PackageWithoutBufferFailsWithTheCoresReasonAndWritesNothing)
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     TempDir dir;
-    WriteBytes(dir / "in.pak", each.package);
+    WriteFileBytes(dir / "in.pak", each.package);
     const CutseqRun run =
         RunCutseq({"unpack", (dir / "in.pak").string(), "-o", (dir / "out.bin").string()});
     EXPECT_EQ(run.exitCode, 1);
@@ -113,7 +113,7 @@ TEST(UnpackCommand, PackageWithoutBufferFailsWithTheCoresReasonAndWritesNothing)
 
 TEST(PackCommand, RefusesAnEmptyTableThatCouldNotBeUnpacked) {
   TempDir dir;
-  WriteBytes(dir / "empty.bin", Bytes{});
+  WriteFileBytes(dir / "empty.bin", Bytes{});
   const CutseqRun run =
       RunCutseq({"pack", (dir / "empty.bin").string(), "-o", (dir / "out.pak").string()});
   EXPECT_EQ(run.exitCode, 1);

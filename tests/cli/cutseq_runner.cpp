@@ -49,14 +49,6 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   return run;
 }
 
-void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  WriteFileBytes(path, bytes);
-}
-
 Bytes ReadBytes(const std::filesystem::path& path) {
   const std::string bytes = ReadFileBytes(path);
   return Bytes(bytes.begin(), bytes.end());

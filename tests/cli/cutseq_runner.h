@@ -27,8 +27,6 @@ enum class Privileges {
 CutseqRun RunCutseq(const std::vector<std::string>& arguments,
                     Privileges privileges = Privileges::AsIs);
 
-void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);
 
 // The lines of a program's output, without their line feeds.

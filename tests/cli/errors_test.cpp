@@ -20,7 +20,7 @@ using testing::ReadBytes;
 using testing::RunCutseq;
 using ::testing::StartsWith;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 void ExpectOneErrorLine(const CutseqRun& run) {
   EXPECT_THAT(run.err, StartsWith("cutseq: "));
@@ -30,7 +30,7 @@ void ExpectOneErrorLine(const CutseqRun& run) {
 
 TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
   TempDir dir;
-  WriteBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
   const std::string table = (dir / "cutseq.bin").string();
   const std::string out = (dir / "out").string();
   const struct {
@@ -69,11 +69,11 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
 TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   TempDir dir;
   const Bytes table = testing::SampleTable(44, 1).bytes();
-  WriteBytes(dir / "cutseq.bin", table);
-  WriteBytes(dir / "cutseq.pak", PackTable(table, 9));
+  WriteFileBytes(dir / "cutseq.bin", table);
+  WriteFileBytes(dir / "cutseq.pak", PackTable(table, 9));
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
-  WriteBytes(locked / "old", std::string("old output"));
+  WriteFileBytes(locked / "old", std::string("old output"));
   ::chmod(locked.c_str(), 0555);
 
   const struct {
@@ -98,7 +98,7 @@ TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
 
 TEST(CutseqErrors, UsageErrorsExitWithTwo) {
   TempDir dir;
-  WriteBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
   const std::string table = (dir / "cutseq.bin").string();
   const std::vector<std::vector<std::string>> cases = {
       {},

@@ -19,7 +19,7 @@ using testing::Lines;
 using testing::RunCutseq;
 using testing::TableBuilder;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 // Cut-scene 1 has an actor without object and one of slot 3; cut-scene 2 is empty; cut-scene 3
 // claims 150 actors, which are not read. Every further entry points at cut-scene 2's record.
@@ -69,12 +69,12 @@ class ListTest : public ::testing::Test {
 
   TempDir dir;
   std::filesystem::path objects = dir / "objects.dat";
-  void SetUp() override { WriteBytes(objects, BrowsingObjects()); }
+  void SetUp() override { WriteFileBytes(objects, BrowsingObjects()); }
 };
 
 TEST_F(ListTest, TextShowsEachRowWithItsCaptionsAndActorsBeneath) {
   const auto table = dir / "cutseq.bin";
-  WriteBytes(table, BrowsingTable(std::string_view("HD\0R\x01\t\"\\", 8)).bytes());
+  WriteFileBytes(table, BrowsingTable(std::string_view("HD\0R\x01\t\"\\", 8)).bytes());
   const CutseqRun run = List(table, {"--objects", objects.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -92,7 +92,7 @@ TEST_F(ListTest, TextShowsEachRowWithItsCaptionsAndActorsBeneath) {
 
 TEST_F(ListTest, WithoutObjectFileOnlySlotMinusOneHasARow) {
   const auto table = dir / "cutseq.bin";
-  WriteBytes(table, BrowsingTable("HEADER01").bytes());
+  WriteFileBytes(table, BrowsingTable("HEADER01").bytes());
   const auto lines = Lines(List(table).out);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "    slot -1  \"None\"             2   FrameOffset 250");
@@ -107,7 +107,7 @@ TEST_F(ListTest, WithoutObjectFileOnlySlotMinusOneHasARow) {
 
 TEST_F(ListTest, JsonHoldsTheWholeTableWithTheViewersTexts) {
   const auto table = dir / "cutseq.bin";
-  WriteBytes(table, BrowsingTable("HEADER01").bytes());
+  WriteFileBytes(table, BrowsingTable("HEADER01").bytes());
   const json listing = ListJson(table, {"--objects", objects.string()});
 
   EXPECT_EQ(listing["kind"], "table");
@@ -147,7 +147,7 @@ TEST_F(ListTest, JsonHoldsTheWholeTableWithTheViewersTexts) {
 
 TEST_F(ListTest, PackageIsReadAsThirtyRecordsWithVersionFourNames) {
   const auto package = dir / "cutseq.pak";
-  WriteBytes(package, PackTable(BrowsingTable("HEADER01").bytes(), 9));
+  WriteFileBytes(package, PackTable(BrowsingTable("HEADER01").bytes(), 9));
   const json listing = ListJson(package, {"--objects", objects.string()});
   EXPECT_EQ(listing["kind"], "package");
   EXPECT_EQ(listing["gameVersion"], 4);
@@ -165,7 +165,7 @@ TEST_F(ListTest, OnlyALowerCaseDotPakNameIsAPackage) {
   const Bytes table = BrowsingTable("HEADER01").bytes();
   for (const char* name : {"cutseq.PAK", "cutseq.Pak", "cutseq.pak.bin", "cutseqpak"}) {
     SCOPED_TRACE(name);
-    WriteBytes(dir / name, table);
+    WriteFileBytes(dir / name, table);
     const json listing = ListJson(dir / name);
     EXPECT_EQ(listing["kind"], "table");
     EXPECT_EQ(listing["gameVersion"], 5);
@@ -176,10 +176,10 @@ TEST_F(ListTest, OnlyALowerCaseDotPakNameIsAPackage) {
 
 TEST_F(ListTest, ZeroBytesAndHighCharactersSurviveIntoJsonAndShowInText) {
   const auto table = dir / "cutseq.bin";
-  WriteBytes(table, BrowsingTable(std::string("A\0B\x80\xE9\x81Z\0", 8)).bytes());
+  WriteFileBytes(table, BrowsingTable(std::string("A\0B\x80\xE9\x81Z\0", 8)).bytes());
   testing::ObjectIdFileContent content;
   content.objectNames[5 - 1] = {"a", "b", "c", std::string("Bell\0Rope\x80", 10)};
-  WriteBytes(objects, testing::ObjectIdFileBytes(content));
+  WriteFileBytes(objects, testing::ObjectIdFileBytes(content));
 
   const CutseqRun run = List(table, {"--objects", objects.string(), "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -196,7 +196,7 @@ TEST_F(ListTest, ZeroBytesAndHighCharactersSurviveIntoJsonAndShowInText) {
 
 TEST_F(ListTest, NegativeRecordOffsetFailsNamingTheCutScene) {
   const auto table = dir / "cutseq.bin";
-  WriteBytes(table, BrowsingTable("HEADER01").SetEntry(3, -8).bytes());
+  WriteFileBytes(table, BrowsingTable("HEADER01").SetEntry(3, -8).bytes());
   const CutseqRun run = List(table);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");

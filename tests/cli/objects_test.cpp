@@ -17,7 +17,7 @@ using testing::Lines;
 using testing::RunCutseq;
 using ::testing::StartsWith;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 // Each version has its own names; version 3's are stored upper-cased; slot 2 of version 5 has
 // a value but no name; the file names two meshes.
@@ -38,7 +38,7 @@ std::string SampleObjects() {
 
 TEST(ObjectsCommand, TextListsFilledSlotsByVersionAndEveryMeshName) {
   TempDir dir;
-  WriteBytes(dir / "objects.dat", SampleObjects());
+  WriteFileBytes(dir / "objects.dat", SampleObjects());
   const CutseqRun run = RunCutseq({"objects", (dir / "objects.dat").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto lines = Lines(run.out);
@@ -70,7 +70,7 @@ TEST(ObjectsCommand, TextListsFilledSlotsByVersionAndEveryMeshName) {
 
 TEST(ObjectsCommand, JsonHoldsAllSlotsOfTheThreeTables) {
   TempDir dir;
-  WriteBytes(dir / "objects.dat", SampleObjects());
+  WriteFileBytes(dir / "objects.dat", SampleObjects());
   const CutseqRun run = RunCutseq({"objects", (dir / "objects.dat").string(), "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr(R"("Loom\u0000")"));
@@ -97,8 +97,8 @@ TEST(ObjectsCommand, JsonHoldsAllSlotsOfTheThreeTables) {
 
 TEST(ObjectsCommand, LoaderFailuresCarryItsExactMessages) {
   TempDir dir;
-  WriteBytes(dir / "too-many.dat", testing::ObjectIdFileBuilder().Count(502).bytes());
-  WriteBytes(dir / "cut-short.dat", testing::ObjectIdFileBuilder().Count(1).Length(50).bytes());
+  WriteFileBytes(dir / "too-many.dat", testing::ObjectIdFileBuilder().Count(502).bytes());
+  WriteFileBytes(dir / "cut-short.dat", testing::ObjectIdFileBuilder().Count(1).Length(50).bytes());
   std::filesystem::create_directory(dir / "folder.dat");
   const struct {
     std::string file;

@@ -191,7 +191,7 @@ class EndToEndTest : public QObject {
     const Bytes table = SampleTable();
     const Bytes package = PackTable(table, 9);
     for (const char* name : {"cutseq.pak", "CutSeq.PAK"}) {
-      WriteFileBytes(real.data / name, std::string(package.begin(), package.end()));
+      WriteFileBytes(real.data / name, package);
     }
     for (const char* name : {"cutseq.bin", "other.pak", "cutseq.pak.old", "notes.txt"}) {
       WriteFileBytes(real.data / name, "x");

@@ -103,7 +103,7 @@ void WindowFixture::AnswerWithSampleTable(bool package) {
 
 std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {
   const std::filesystem::path file = data / name;
-  WriteFileBytes(file, std::string(bytes.begin(), bytes.end()));
+  WriteFileBytes(file, bytes);
   return file;
 }
 
