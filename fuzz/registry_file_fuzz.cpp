@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string written = quindle::SerializeRegistryFile(parsed.value());
   auto again = quindle::ParseRegistryFile(written);
-  Check(again.ok());
+  Check(again.has_value());
   Check(quindle::SerializeRegistryFile(again.value()) == written);
   return 0;
 }
