@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 
 #include "testsupport/files.h"
@@ -22,7 +23,21 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   const std::filesystem::path outPath = capture / "stdout";
   const std::filesystem::path errPath = capture / "stderr";
 
-  std::vector<std::string> argv{CUTSEQ_PATH};
+  // An unprivileged user may be unable to reach the build tree (a checkout in root's own home
+  // folder, say), so a dropped run executes a copy of the program in a folder everyone can enter.
+  std::optional<TempDir> reachableCopy;
+  std::filesystem::path program = CUTSEQ_PATH;
+  if (privileges == Privileges::Dropped) {
+    reachableCopy.emplace();
+    program = *reachableCopy / "cutseq";
+    std::filesystem::copy_file(CUTSEQ_PATH, program);
+    std::filesystem::permissions(
+        program, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                     std::filesystem::perms::others_exec);
+  }
+
+  std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> argvPointers;
   for (std::string& argument : argv) argvPointers.push_back(argument.data());
