@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Quindle needs.
+# Installs the Debian packages that building, testing and packaging Quindle need, and any more
+# that are named as arguments (scripts/tidy.sh adds clang-tidy).
 # As root it installs what is missing; otherwise it prints the one command to run.
 set -euo pipefail
 
@@ -10,6 +11,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
+  clang-format go-md2man dpkg-dev file
+  "$@"
 )
 
 missing=()
