@@ -46,8 +46,9 @@ std::vector<std::string> FirstNames(std::size_t count) {
 // Values are small invented numbers that differ by version and slot.
 std::vector<std::uint32_t> ValuesFor(int version, std::size_t count) {
   std::vector<std::uint32_t> values;
-  for (std::size_t slot = 0; slot < count; ++slot) {
-    values.push_back(static_cast<std::uint32_t>(version * 1000 + 10 * slot + 1));
+  values.reserve(count);
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
+    values.push_back(static_cast<std::uint32_t>(version) * 1000 + 10 * slot + 1);
   }
   return values;
 }
