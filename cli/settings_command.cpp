@@ -10,8 +10,8 @@
 #include "cli/failure.h"
 #include "cli/visible_text.h"
 #include "common/text.h"
-#include "settings/file_registry.h"
 #include "settings/settings_mod.h"
+#include "settings/store/file_registry.h"
 
 namespace quindle::cli {
 namespace {

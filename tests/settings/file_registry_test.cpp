@@ -1,7 +1,7 @@
 // What the file store adds to the contract: where it lives, when it is written, that it sees
 // other programs' changes, and that it never writes over a store it cannot parse.
 
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -256,7 +256,7 @@ TYPED_TEST(RegisterModTest, WriteRegStringIntoAMissingKeyWritesNothing) {
   this->mod_.WriteRegString("HKEY_LOCAL_MACHINE\\Software\\Osmarin", "DestWADFolder", "C:\\");
   EXPECT_EQ(this->recorder_.calls(), (std::vector<Call>{{"RegOpenKeyExA", 2}}));
   EXPECT_EQ(this->mod_.LastRegStatus(), ERROR_FILE_NOT_FOUND);
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(tree->Root(HKEY_LOCAL_MACHINE)->SubKeys().empty());
 }

@@ -1,4 +1,4 @@
-#include "settings/registry_tree.h"
+#include "settings/store/registry_content.h"
 
 #include <utility>
 
@@ -65,21 +65,21 @@ std::optional<KeyPath> SplitKeyPath(std::string_view subKey) {
   }
 }
 
-RegistryTree::RegistryTree() {
+RegistryContent::RegistryContent() {
   for (const PredefinedRootKey& root : kPredefinedRootKeys) {
     roots_.push_back(std::make_unique<RegistryKey>(std::string(root.name)));
   }
 }
 
-const RegistryKey* RegistryTree::Root(HKEY root) const {
+const RegistryKey* RegistryContent::Root(HKEY root) const {
   return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
 }
 
-RegistryKey* RegistryTree::Root(HKEY root) {
+RegistryKey* RegistryContent::Root(HKEY root) {
   return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
 }
 
-const RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) const {
+const RegistryKey* RegistryContent::Find(HKEY root, const KeyPath& path) const {
   const RegistryKey* key = Root(root);
   for (auto name = path.begin(); key != nullptr && name != path.end(); ++name) {
     key = key->FindSubKey(*name);
@@ -87,11 +87,11 @@ const RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) const {
   return key;
 }
 
-RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) {
+RegistryKey* RegistryContent::Find(HKEY root, const KeyPath& path) {
   return const_cast<RegistryKey*>(std::as_const(*this).Find(root, path));
 }
 
-RegistryKey* RegistryTree::Create(HKEY root, const KeyPath& path, bool& created) {
+RegistryKey* RegistryContent::Create(HKEY root, const KeyPath& path, bool& created) {
   created = false;
   RegistryKey* key = Root(root);
   if (key == nullptr) return nullptr;

@@ -60,7 +60,7 @@ class RegistryKey {
 using KeyPath = std::vector<std::string>;
 
 // How many keys deep a path may go below its root key, as on the platform; it also bounds the
-// recursion over a tree read from a file.
+// recursion over a content read from a file.
 inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // The path that a sub-key text names; empty text names the root key itself. nullopt when a name
@@ -68,13 +68,13 @@ inline constexpr std::size_t kMaxKeyDepth = 512;
 // path is deeper than kMaxKeyDepth.
 std::optional<KeyPath> SplitKeyPath(std::string_view subKey);
 
-class RegistryTree {
+class RegistryContent {
  public:
-  RegistryTree();
-  RegistryTree(const RegistryTree&) = delete;
-  RegistryTree& operator=(const RegistryTree&) = delete;
-  RegistryTree(RegistryTree&&) = default;
-  RegistryTree& operator=(RegistryTree&&) = default;
+  RegistryContent();
+  RegistryContent(const RegistryContent&) = delete;
+  RegistryContent& operator=(const RegistryContent&) = delete;
+  RegistryContent(RegistryContent&&) = default;
+  RegistryContent& operator=(RegistryContent&&) = default;
 
   // The root key for one of the seven predefined values; null for any other value.
   const RegistryKey* Root(HKEY root) const;

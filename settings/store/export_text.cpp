@@ -1,4 +1,4 @@
-#include "settings/registry_file.h"
+#include "settings/store/export_text.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +81,7 @@ class LineReader {
 
 // Reads the quoted text at the start of rest, which begins with its opening quote, and moves
 // rest past the closing quote.
-Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
+Result<std::string, ExportTextError> ReadQuoted(std::string_view& rest) {
   std::string text;
   std::size_t pos = 1;
   while (pos < rest.size()) {
@@ -94,7 +94,7 @@ Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
       if (pos + 1 == rest.size()) break;
       const char escaped = rest[pos + 1];
       if (escaped != layout::kEscape && escaped != layout::kQuote) {
-        return RegistryFileError::UnknownEscape;
+        return ExportTextError::UnknownEscape;
       }
       text.push_back(escaped);
       pos += 2;
@@ -103,11 +103,11 @@ Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
     text.push_back(c);
     ++pos;
   }
-  return RegistryFileError::UnterminatedText;
+  return ExportTextError::UnterminatedText;
 }
 
 // Reads "N):" of hex(N): at the start of rest and moves rest past it.
-Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
+Result<std::uint32_t, ExportTextError> ReadType(std::string_view& rest) {
   std::uint32_t type = 0;
   std::size_t digits = 0;
   while (digits < rest.size() && digits <= layout::kMaxTypeDigits) {
@@ -118,19 +118,19 @@ Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
   }
   if (digits == 0 || digits > layout::kMaxTypeDigits ||
       rest.substr(digits, layout::kHexClose.size()) != layout::kHexClose) {
-    return RegistryFileError::BadType;
+    return ExportTextError::BadType;
   }
   rest.remove_prefix(digits + layout::kHexClose.size());
   return type;
 }
 
 // The 4 little-endian bytes of dword:xxxxxxxx, eight hex digits and nothing after them.
-Result<Bytes, RegistryFileError> ReadDword(std::string_view digits) {
-  if (digits.size() != layout::kDwordDigits) return RegistryFileError::BadDword;
+Result<Bytes, ExportTextError> ReadDword(std::string_view digits) {
+  if (digits.size() != layout::kDwordDigits) return ExportTextError::BadDword;
   std::uint32_t word = 0;
   for (const char c : digits) {
     const auto value = HexDigitValue(c);
-    if (!value) return RegistryFileError::BadDword;
+    if (!value) return ExportTextError::BadDword;
     word = (word << 4) | *value;
   }
   Bytes bytes(4);
@@ -139,16 +139,16 @@ Result<Bytes, RegistryFileError> ReadDword(std::string_view digits) {
 }
 
 // Appends the bytes of one line's part of a hex list: "xx,xx,...,xx", possibly empty.
-Status<RegistryFileError> AppendHexBytes(std::string_view items, Bytes& data) {
+Status<ExportTextError> AppendHexBytes(std::string_view items, Bytes& data) {
   if (items.empty()) return kOk;
   while (true) {
     const auto high = items.size() >= 2 ? HexDigitValue(items[0]) : std::nullopt;
     const auto low = items.size() >= 2 ? HexDigitValue(items[1]) : std::nullopt;
-    if (!high || !low) return RegistryFileError::BadHexByte;
+    if (!high || !low) return ExportTextError::BadHexByte;
     data.push_back(static_cast<std::uint8_t>((*high << 4) | *low));
     items.remove_prefix(2);
     if (items.empty()) return kOk;
-    if (items[0] != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+    if (items[0] != layout::kByteSeparator) return ExportTextError::BadHexByte;
     items.remove_prefix(1);
   }
 }
@@ -160,16 +160,16 @@ class Parser {
       : lines_(utf8.starts_with(layout::kByteOrderMark) ? utf8.substr(layout::kByteOrderMark.size())
                                                         : utf8) {}
 
-  Result<RegistryTree, RegistryFileFailure> Run() {
-    if (lines_.AtEnd()) return std::move(tree_);
+  Result<RegistryContent, ExportTextFailure> Run() {
+    if (lines_.AtEnd()) return std::move(content_);
     const auto header = lines_.Next();
-    if (!header) return Failure(RegistryFileError::NotWindows1252);
-    if (*header != layout::kHeader) return Failure(RegistryFileError::MissingHeader);
+    if (!header) return Failure(ExportTextError::NotWindows1252);
+    if (*header != layout::kHeader) return Failure(ExportTextError::MissingHeader);
     while (!lines_.AtEnd()) {
       const auto line = lines_.Next();
-      if (!line) return Failure(RegistryFileError::NotWindows1252);
+      if (!line) return Failure(ExportTextError::NotWindows1252);
       if (line->empty()) continue;
-      Status<RegistryFileError> status = RegistryFileError::UnrecognisedLine;
+      Status<ExportTextError> status = ExportTextError::UnrecognisedLine;
       if (line->front() == layout::kKeyOpen) {
         status = KeyLine(*line);
       } else if (line->front() == layout::kQuote || line->front() == layout::kDefaultValueName) {
@@ -177,37 +177,37 @@ class Parser {
       }
       if (!status) return Failure(status.error());
     }
-    return std::move(tree_);
+    return std::move(content_);
   }
 
  private:
-  RegistryFileFailure Failure(RegistryFileError error) const {
-    return RegistryFileFailure{error, lines_.number()};
+  ExportTextFailure Failure(ExportTextError error) const {
+    return ExportTextFailure{error, lines_.number()};
   }
 
   // [ROOT] or [ROOT\Sub\Key]
-  Status<RegistryFileError> KeyLine(std::string_view line) {
+  Status<ExportTextError> KeyLine(std::string_view line) {
     if (line.size() < 2 || line.back() != layout::kKeyClose) {
-      return RegistryFileError::UnterminatedKey;
+      return ExportTextError::UnterminatedKey;
     }
     const std::string_view fullPath = line.substr(1, line.size() - 2);
     const std::size_t separator = fullPath.find(layout::kPathSeparator);
     const auto root = RootKeyOfName(fullPath.substr(0, separator));
-    if (!root) return RegistryFileError::UnknownRootKey;
+    if (!root) return ExportTextError::UnknownRootKey;
     std::optional<KeyPath> path = KeyPath{};
     if (separator != std::string_view::npos) {
       const std::string_view subKey = fullPath.substr(separator + 1);
       path = subKey.empty() ? std::nullopt : SplitKeyPath(subKey);
     }
-    if (!path) return RegistryFileError::BadKeyName;
+    if (!path) return ExportTextError::BadKeyName;
     bool created = false;
-    key_ = tree_.Create(*root, *path, created);
+    key_ = content_.Create(*root, *path, created);
     return kOk;
   }
 
   // "name"=data or @=data
-  Status<RegistryFileError> ValueLine(std::string_view line) {
-    if (key_ == nullptr) return RegistryFileError::ValueOutsideKey;
+  Status<ExportTextError> ValueLine(std::string_view line) {
+    if (key_ == nullptr) return ExportTextError::ValueOutsideKey;
     std::string name;
     std::string_view rest = line;
     if (rest.front() == layout::kDefaultValueName) {
@@ -217,13 +217,13 @@ class Parser {
       if (!quoted) return quoted.error();
       name = std::move(quoted.value());
     }
-    if (rest.empty() || rest.front() != layout::kEquals) return RegistryFileError::MissingEquals;
+    if (rest.empty() || rest.front() != layout::kEquals) return ExportTextError::MissingEquals;
     rest.remove_prefix(1);
 
     if (!rest.empty() && rest.front() == layout::kQuote) {
       auto text = ReadQuoted(rest);
       if (!text) return text.error();
-      if (!rest.empty()) return RegistryFileError::TrailingCharacters;
+      if (!rest.empty()) return ExportTextError::TrailingCharacters;
       Bytes data(text.value().begin(), text.value().end());
       data.push_back(0);
       key_->SetValue(name, REG_SZ, std::move(data));
@@ -245,7 +245,7 @@ class Parser {
       if (!typed) return typed.error();
       type = typed.value();
     } else {
-      return RegistryFileError::UnknownData;
+      return ExportTextError::UnknownData;
     }
     auto data = ReadHexList(rest);
     if (!data) return data.error();
@@ -255,7 +255,7 @@ class Parser {
 
   // The bytes of a hex list that begins with first and goes on over the following lines for as
   // long as a line ends in ",\".
-  Result<Bytes, RegistryFileError> ReadHexList(std::string_view first) {
+  Result<Bytes, ExportTextError> ReadHexList(std::string_view first) {
     Bytes data;
     std::string continued;
     std::string_view items = first;
@@ -267,13 +267,13 @@ class Parser {
       }
       items.remove_suffix(1);
       if (!items.empty()) {
-        if (items.back() != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+        if (items.back() != layout::kByteSeparator) return ExportTextError::BadHexByte;
         items.remove_suffix(1);
       }
       if (auto status = AppendHexBytes(items, data); !status) return status.error();
-      if (lines_.AtEnd()) return RegistryFileError::UnfinishedHex;
+      if (lines_.AtEnd()) return ExportTextError::UnfinishedHex;
       auto next = lines_.Next();
-      if (!next) return RegistryFileError::NotWindows1252;
+      if (!next) return ExportTextError::NotWindows1252;
       continued = std::move(*next);
       items = continued;
       const std::size_t indent = items.find_first_not_of(" \t");
@@ -282,7 +282,7 @@ class Parser {
   }
 
   LineReader lines_;
-  RegistryTree tree_;
+  RegistryContent content_;
   RegistryKey* key_ = nullptr;  // the key of the latest key line
 };
 
@@ -366,70 +366,70 @@ void AppendKey(std::string& out, const std::string& path, const RegistryKey& key
 
 }  // namespace
 
-std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure) {
+std::string DescribeExportTextFailure(const ExportTextFailure& failure) {
   std::string_view what;
   switch (failure.error) {
-    case RegistryFileError::MissingHeader:
+    case ExportTextError::MissingHeader:
       what = "the first line is not REGEDIT4";
       break;
-    case RegistryFileError::NotWindows1252:
+    case ExportTextError::NotWindows1252:
       what = "not valid UTF-8, or a character that Windows-1252 cannot represent";
       break;
-    case RegistryFileError::UnterminatedKey:
+    case ExportTextError::UnterminatedKey:
       what = "a key line without its closing ]";
       break;
-    case RegistryFileError::UnknownRootKey:
+    case ExportTextError::UnknownRootKey:
       what = "the key path does not begin with a root key";
       break;
-    case RegistryFileError::BadKeyName:
+    case ExportTextError::BadKeyName:
       what = "an empty key name in the key path, or a path too deep";
       break;
-    case RegistryFileError::ValueOutsideKey:
+    case ExportTextError::ValueOutsideKey:
       what = "a value before the first key";
       break;
-    case RegistryFileError::UnterminatedText:
+    case ExportTextError::UnterminatedText:
       what = "a quoted text without its closing quote";
       break;
-    case RegistryFileError::UnknownEscape:
+    case ExportTextError::UnknownEscape:
       what = "a backslash in quotes not followed by \\ or \"";
       break;
-    case RegistryFileError::MissingEquals:
+    case ExportTextError::MissingEquals:
       what = "no = after the value name";
       break;
-    case RegistryFileError::UnknownData:
+    case ExportTextError::UnknownData:
       what = "the data is neither a quoted text nor hex(N):, hex: or dword:";
       break;
-    case RegistryFileError::BadType:
+    case ExportTextError::BadType:
       what = "the type in hex(N) is not 1 to 8 hex digits";
       break;
-    case RegistryFileError::BadHexByte:
+    case ExportTextError::BadHexByte:
       what = "a hex byte that is not two hex digits";
       break;
-    case RegistryFileError::BadDword:
+    case ExportTextError::BadDword:
       what = "dword: is not followed by exactly eight hex digits";
       break;
-    case RegistryFileError::TrailingCharacters:
+    case ExportTextError::TrailingCharacters:
       what = "more characters after the quoted text";
       break;
-    case RegistryFileError::UnfinishedHex:
+    case ExportTextError::UnfinishedHex:
       what = "the hex data goes on past the end of the file";
       break;
-    case RegistryFileError::UnrecognisedLine:
+    case ExportTextError::UnrecognisedLine:
       what = "neither a key nor a value";
       break;
   }
   return "line " + std::to_string(failure.line) + ": " + std::string(what);
 }
 
-Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8) {
+Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8) {
   return Parser(utf8).Run();
 }
 
-std::string SerializeRegistryFile(const RegistryTree& tree) {
+std::string WriteExportText(const RegistryContent& content) {
   std::string text(layout::kHeader);
   text.push_back('\n');
   for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    AppendKey(text, std::string(root.name), *tree.Root(root.key), true);
+    AppendKey(text, std::string(root.name), *content.Root(root.key), true);
   }
   return Utf8FromText(text);
 }

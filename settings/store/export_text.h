@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "settings/registry_tree.h"
+#include "settings/store/registry_content.h"
 
 // The registry store's file: the registry export text, in UTF-8, that a user can read and edit.
 //
@@ -25,7 +25,7 @@
 // values or not; a root key has one only when it holds values.
 namespace quindle {
 
-enum class RegistryFileError {
+enum class ExportTextError {
   MissingHeader,       // the first line is not REGEDIT4
   NotWindows1252,      // invalid UTF-8, or a character outside Windows-1252
   UnterminatedKey,     // a key line without its closing bracket
@@ -44,20 +44,20 @@ enum class RegistryFileError {
   UnrecognisedLine,    // any other line
 };
 
-struct RegistryFileFailure {
-  RegistryFileError error;
+struct ExportTextFailure {
+  ExportTextError error;
   std::size_t line;  // counted from 1
 };
 
 // "line 7: a key line without its closing bracket" and the like.
-std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure);
+std::string DescribeExportTextFailure(const ExportTextFailure& failure);
 
 // The registry that a store file holds. An empty file holds an empty registry; the last line
 // may lack its line feed, and lines may end in a carriage return. A key that appears twice
 // gathers the values of both; a value that appears twice keeps its later data.
-Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8);
+Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8);
 
 // The store file text of a registry, in UTF-8, ending with a line feed.
-std::string SerializeRegistryFile(const RegistryTree& tree);
+std::string WriteExportText(const RegistryContent& content);
 
 }  // namespace quindle
