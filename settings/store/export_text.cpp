@@ -350,20 +350,6 @@ void AppendValue(std::string& out, const RegistryValue& value) {
   out.push_back('\n');
 }
 
-void AppendKey(std::string& out, const std::string& path, const RegistryKey& key, bool isRoot) {
-  if (!isRoot || !key.values().empty()) {
-    out.push_back('\n');
-    out.push_back(layout::kKeyOpen);
-    out += path;
-    out.push_back(layout::kKeyClose);
-    out.push_back('\n');
-    for (const RegistryValue& value : key.values()) AppendValue(out, value);
-  }
-  for (const RegistryKey* subKey : key.SubKeys()) {
-    AppendKey(out, path + layout::kPathSeparator + subKey->name(), *subKey, false);
-  }
-}
-
 }  // namespace
 
 std::string DescribeExportTextFailure(const ExportTextFailure& failure) {
@@ -428,9 +414,14 @@ Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8
 std::string WriteExportText(const RegistryContent& content) {
   std::string text(layout::kHeader);
   text.push_back('\n');
-  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    AppendKey(text, std::string(root.name), *content.Root(root.key), true);
-  }
+  ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
+    text.push_back('\n');
+    text.push_back(layout::kKeyOpen);
+    text += path;
+    text.push_back(layout::kKeyClose);
+    text.push_back('\n');
+    for (const RegistryValue& value : key.values()) AppendValue(text, value);
+  });
   return Utf8FromText(text);
 }
 

@@ -11,6 +11,15 @@ std::string FoldedName(std::string_view name) { return UpperCaseText(name); }
 
 std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
 
+void VisitKeyAndBelow(
+    const std::string& path, const RegistryKey& key, bool isRoot,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {
+  if (!isRoot || !key.values().empty()) visit(path, key);
+  for (const RegistryKey* subKey : key.SubKeys()) {
+    VisitKeyAndBelow(path + '\\' + subKey->name(), *subKey, false, visit);
+  }
+}
+
 }  // namespace
 
 bool IsStorableName(std::string_view name) {
@@ -101,6 +110,14 @@ RegistryKey* RegistryContent::Create(HKEY root, const KeyPath& path, bool& creat
     created = created || made;
   }
   return key;
+}
+
+void ForEachShownKey(
+    const RegistryContent& content,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    VisitKeyAndBelow(std::string(root.name), *content.Root(root.key), true, visit);
+  }
 }
 
 }  // namespace quindle

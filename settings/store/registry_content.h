@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,5 +91,13 @@ class RegistryContent {
   // In the order of kPredefinedRootKeys.
   std::vector<std::unique_ptr<RegistryKey>> roots_;
 };
+
+// Calls visit with each key that the content shows, and its full path from its root key name
+// ("HKEY_CURRENT_USER\\Software"), in the order of the store file: root keys in the order of
+// their values, each followed by its sub-keys depth first. Every key below a root key is shown,
+// values or not; a root key only when it holds values.
+void ForEachShownKey(
+    const RegistryContent& content,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit);
 
 }  // namespace quindle
