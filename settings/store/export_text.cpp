@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "common/little_endian.h"
 #include "common/text.h"
@@ -29,6 +30,11 @@ constexpr std::string_view kDwordOpen = "dword:";
 constexpr std::uint32_t kDwordType = 4;
 constexpr std::size_t kDwordDigits = 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Blanks that an editor may leave at the end of a line, or on a line of their own; they mean
+// nothing.
+constexpr std::string_view kBlanks = " \t";
+// A line whose first character other than a blank is this is a comment.
+constexpr char kCommentStart = ';';
 constexpr std::size_t kMaxTypeDigits = 8;
 constexpr char kByteSeparator = ',';
 constexpr char kContinuation = '\\';
@@ -53,7 +59,8 @@ std::optional<HKEY> RootKeyOfName(std::string_view name) {
   return std::nullopt;
 }
 
-// The store file's lines, one at a time, as Windows-1252 texts without their line ends.
+// The store file's lines, one at a time, as Windows-1252 texts without their line ends and
+// without the blanks at their ends.
 class LineReader {
  public:
   explicit LineReader(std::string_view utf8) : rest_(utf8) {}
@@ -67,6 +74,9 @@ class LineReader {
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     ++number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t lastShown = line.find_last_not_of(layout::kBlanks);
+    line.remove_suffix(lastShown == std::string_view::npos ? line.size()
+                                                           : line.size() - lastShown - 1);
     // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
     const bool ascii = std::all_of(line.begin(), line.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -153,6 +163,11 @@ Status<ExportTextError> AppendHexBytes(std::string_view items, Bytes& data) {
   }
 }
 
+bool IsCommentLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(layout::kBlanks);
+  return first != std::string_view::npos && line[first] == layout::kCommentStart;
+}
+
 class Parser {
  public:
   // A byte-order mark, which some editors put before UTF-8, is passed over.
@@ -168,7 +183,15 @@ class Parser {
     while (!lines_.AtEnd()) {
       const auto line = lines_.Next();
       if (!line) return Failure(ExportTextError::NotWindows1252);
-      if (line->empty()) continue;
+      if (line->empty()) {
+        // Comment lines that a blank line parts from the first key line are the file's own.
+        if (key_ == nullptr) content_.AddOpeningComments(TakeComments());
+        continue;
+      }
+      if (IsCommentLine(*line)) {
+        comments_.push_back(std::move(*line));
+        continue;
+      }
       Status<ExportTextError> status = ExportTextError::UnrecognisedLine;
       if (line->front() == layout::kKeyOpen) {
         status = KeyLine(*line);
@@ -177,6 +200,7 @@ class Parser {
       }
       if (!status) return Failure(status.error());
     }
+    content_.AddClosingComments(comments_);
     return std::move(content_);
   }
 
@@ -202,6 +226,7 @@ class Parser {
     if (!path) return ExportTextError::BadKeyName;
     bool created = false;
     key_ = content_.Create(*root, *path, created);
+    key_->AddComments(TakeComments());
     return kOk;
   }
 
@@ -226,14 +251,14 @@ class Parser {
       if (!rest.empty()) return ExportTextError::TrailingCharacters;
       Bytes data(text.value().begin(), text.value().end());
       data.push_back(0);
-      key_->SetValue(name, REG_SZ, std::move(data));
+      Keep(name, REG_SZ, std::move(data));
       return kOk;
     }
     if (rest.starts_with(layout::kDwordOpen)) {
       rest.remove_prefix(layout::kDwordOpen.size());
       auto word = ReadDword(rest);
       if (!word) return word.error();
-      key_->SetValue(name, layout::kDwordType, std::move(word.value()));
+      Keep(name, layout::kDwordType, std::move(word.value()));
       return kOk;
     }
     std::uint32_t type = layout::kBinaryType;
@@ -249,9 +274,18 @@ class Parser {
     }
     auto data = ReadHexList(rest);
     if (!data) return data.error();
-    key_->SetValue(name, type, std::move(data.value()));
+    Keep(name, type, std::move(data.value()));
     return kOk;
   }
+
+  // Sets the value in the latest key, with the comment lines read since the line before.
+  void Keep(const std::string& name, std::uint32_t type, Bytes data) {
+    RegistryValue& value = key_->SetValue(name, type, std::move(data));
+    const CommentLines comments = TakeComments();
+    value.comments.insert(value.comments.end(), comments.begin(), comments.end());
+  }
+
+  CommentLines TakeComments() { return std::exchange(comments_, {}); }
 
   // The bytes of a hex list that begins with first and goes on over the following lines for as
   // long as a line ends in ",\".
@@ -284,6 +318,7 @@ class Parser {
   LineReader lines_;
   RegistryContent content_;
   RegistryKey* key_ = nullptr;  // the key of the latest key line
+  CommentLines comments_;       // read since the latest key or value line
 };
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -414,14 +449,26 @@ Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8
 std::string WriteExportText(const RegistryContent& content) {
   std::string text(layout::kHeader);
   text.push_back('\n');
+  const auto appendComments = [&](const CommentLines& comments) {
+    for (const std::string& comment : comments) {
+      text += comment;
+      text.push_back('\n');
+    }
+  };
+  appendComments(content.openingComments());
   ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
     text.push_back('\n');
+    appendComments(key.comments());
     text.push_back(layout::kKeyOpen);
     text += path;
     text.push_back(layout::kKeyClose);
     text.push_back('\n');
-    for (const RegistryValue& value : key.values()) AppendValue(text, value);
+    for (const RegistryValue& value : key.values()) {
+      appendComments(value.comments);
+      AppendValue(text, value);
+    }
   });
+  appendComments(content.closingComments());
   return Utf8FromText(text);
 }
 

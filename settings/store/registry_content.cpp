@@ -14,7 +14,7 @@ std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
 void VisitKeyAndBelow(
     const std::string& path, const RegistryKey& key, bool isRoot,
     const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {
-  if (!isRoot || !key.values().empty()) visit(path, key);
+  if (!isRoot || !key.values().empty() || !key.comments().empty()) visit(path, key);
   for (const RegistryKey* subKey : key.SubKeys()) {
     VisitKeyAndBelow(path + '\\' + subKey->name(), *subKey, false, visit);
   }
@@ -31,15 +31,19 @@ const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
   return found == valueIndexByFoldedName_.end() ? nullptr : &values_[found->second];
 }
 
-void RegistryKey::SetValue(std::string_view name, std::uint32_t type, Bytes data) {
+RegistryValue& RegistryKey::SetValue(std::string_view name, std::uint32_t type, Bytes data) {
   const auto [slot, inserted] = valueIndexByFoldedName_.emplace(FoldedName(name), values_.size());
   if (inserted) {
-    values_.push_back(RegistryValue{std::string(name), type, std::move(data)});
-    return;
+    return values_.emplace_back(RegistryValue{std::string(name), type, std::move(data), {}});
   }
   RegistryValue& existing = values_[slot->second];
   existing.type = type;
   existing.data = std::move(data);
+  return existing;
+}
+
+void RegistryKey::AddComments(const CommentLines& lines) {
+  comments_.insert(comments_.end(), lines.begin(), lines.end());
 }
 
 std::vector<const RegistryKey*> RegistryKey::SubKeys() const {
@@ -110,6 +114,14 @@ RegistryKey* RegistryContent::Create(HKEY root, const KeyPath& path, bool& creat
     created = created || made;
   }
   return key;
+}
+
+void RegistryContent::AddOpeningComments(const CommentLines& lines) {
+  openingComments_.insert(openingComments_.end(), lines.begin(), lines.end());
+}
+
+void RegistryContent::AddClosingComments(const CommentLines& lines) {
+  closingComments_.insert(closingComments_.end(), lines.begin(), lines.end());
 }
 
 void ForEachShownKey(

@@ -18,10 +18,15 @@
 // (Windows-1252 case folding).
 namespace quindle {
 
+// Comment lines of a hand-edited store file, kept with what follows them so that they are
+// written back where they stood.
+using CommentLines = std::vector<std::string>;
+
 struct RegistryValue {
   std::string name;  // empty for the key's default value
   std::uint32_t type = 0;
   Bytes data;
+  CommentLines comments;  // the comment lines before the value's line
 };
 
 // Whether a text can be a key or value name: key and value names travel as zero-terminated
@@ -41,8 +46,12 @@ class RegistryKey {
   const std::vector<RegistryValue>& values() const { return values_; }
   const RegistryValue* FindValue(std::string_view name) const;
   // Creates the value, or replaces the type and data of the one that matches name; that one
-  // keeps the letter case of its name.
-  void SetValue(std::string_view name, std::uint32_t type, Bytes data);
+  // keeps the letter case of its name and its comment lines.
+  RegistryValue& SetValue(std::string_view name, std::uint32_t type, Bytes data);
+
+  // The comment lines before the key's line.
+  const CommentLines& comments() const { return comments_; }
+  void AddComments(const CommentLines& lines);
 
   // Sub-keys in the order of their case-folded names.
   std::vector<const RegistryKey*> SubKeys() const;
@@ -52,6 +61,7 @@ class RegistryKey {
 
  private:
   std::string name_;
+  CommentLines comments_;
   std::vector<RegistryValue> values_;
   std::unordered_map<std::string, std::size_t> valueIndexByFoldedName_;
   std::map<std::string, std::unique_ptr<RegistryKey>> subKeysByFoldedName_;
@@ -87,15 +97,23 @@ class RegistryContent {
   // Null only for a root value outside the seven.
   RegistryKey* Create(HKEY root, const KeyPath& path, bool& created);
 
+  // The comment lines before every key and value, and those after them.
+  const CommentLines& openingComments() const { return openingComments_; }
+  const CommentLines& closingComments() const { return closingComments_; }
+  void AddOpeningComments(const CommentLines& lines);
+  void AddClosingComments(const CommentLines& lines);
+
  private:
   // In the order of kPredefinedRootKeys.
   std::vector<std::unique_ptr<RegistryKey>> roots_;
+  CommentLines openingComments_;
+  CommentLines closingComments_;
 };
 
 // Calls visit with each key that the content shows, and its full path from its root key name
 // ("HKEY_CURRENT_USER\\Software"), in the order of the store file: root keys in the order of
 // their values, each followed by its sub-keys depth first. Every key below a root key is shown,
-// values or not; a root key only when it holds values.
+// values or not; a root key only when it holds values or comment lines.
 void ForEachShownKey(
     const RegistryContent& content,
     const std::function<void(const std::string& path, const RegistryKey& key)>& visit);

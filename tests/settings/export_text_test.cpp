@@ -200,6 +200,46 @@ TEST(RegistryFile, ReadsWhatAnEditorMayLeaveBehind) {
   EXPECT_EQ(WriteExportText(empty), "REGEDIT4\n");
 }
 
+TEST(RegistryFile, ReadsBlanksAndKeepsCommentLinesWhereTheyStood) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string written;
+  };
+  const std::string kv = "REGEDIT4\n\n[HKEY_USERS\\K]\n\"v\"=\"x\"\n";
+  const std::vector<Case> cases = {
+      {"a blank after ]", "REGEDIT4\n[HKEY_USERS\\K] \n\"v\"=\"x\"\n", kv},
+      {"blanks and a tab after a value", "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=\"x\" \t\n", kv},
+      {"a blank after the header", "REGEDIT4 \r\n[HKEY_USERS\\K]\r\n\"v\"=\"x\"\r\n", kv},
+      {"lines of blanks", "REGEDIT4\n   \n[HKEY_USERS\\K]\n\t\n\"v\"=\"x\"\n  ", kv},
+      {"blanks after a hex line that goes on, and after its last",
+       "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=hex(1):41,\\  \n  42  \n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n\"v\"=hex(1):41,42\n"},
+      {"comments before the first key, a key, a value and at the end",
+       "REGEDIT4\n; Written by hand.\n\n[HKEY_USERS\\K]\n\"a\"=\"1\"\n; about v\n  ;  indented \n"
+       "\"v\"=\"x\"\n\n; about L\n[HKEY_USERS\\L]\n; the end\n",
+       "REGEDIT4\n; Written by hand.\n\n[HKEY_USERS\\K]\n\"a\"=\"1\"\n; about v\n  ;  indented\n"
+       "\"v\"=\"x\"\n\n; about L\n[HKEY_USERS\\L]\n; the end\n"},
+      {"comments go with their keys, which are written in order",
+       "REGEDIT4\n[HKEY_USERS\\B]\n; about A\n[HKEY_USERS\\A]\n; about the root\n"
+       "[HKEY_CURRENT_USER]\n",
+       "REGEDIT4\n\n; about the root\n[HKEY_CURRENT_USER]\n\n; about A\n[HKEY_USERS\\A]\n\n"
+       "[HKEY_USERS\\B]\n"},
+      {"a file of comments only", "REGEDIT4\n;one\n\n; two\n", "REGEDIT4\n;one\n; two\n"},
+      {"a comment in Windows-1252 characters",
+       "REGEDIT4\n[HKEY_USERS\\K]\n; Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC\n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n; Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string written = WriteExportText(Parsed(c.text));
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(WriteExportText(Parsed(written)), written);
+  }
+}
+
 TEST(RegistryFile, ReadsTheHandWrittenFormsOfBinaryAndDwordData) {
   const RegistryContent tree =
       Parsed("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\K]\n\"b\"=hex:01,ff\n\"d\"=dword:1234abCD\n");
@@ -256,9 +296,10 @@ TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
       {key + "\"v\"=hex(1):01\\\n  02\n", ExportTextError::BadHexByte, 4},
       {key + "\"v\"=hex(1):01,\\\n  02,\\\n  0x\n", ExportTextError::BadHexByte, 6},
       {key + "\"v\"=hex(1):01,\\\n", ExportTextError::UnfinishedHex, 4},
-      {key + "\"v\"=\"x\" \n", ExportTextError::TrailingCharacters, 4},
+      {key + "\"v\"=\"x\" y\n", ExportTextError::TrailingCharacters, 4},
       {key + "v=\"x\"\n", ExportTextError::UnrecognisedLine, 4},
-      {key + "; a comment\n", ExportTextError::UnrecognisedLine, 4},
+      {key + "# not a comment\n", ExportTextError::UnrecognisedLine, 4},
+      {key + "\"v\"=hex(1):01,\\\n; a comment\n", ExportTextError::BadHexByte, 5},
       {key + "\"v\"=\"\xFF\"\n", ExportTextError::NotWindows1252, 4},
       {key + "\"v\"=\"\xC4\x80\"\n", ExportTextError::NotWindows1252, 4},  // U+0100
       {key + "\"v\"=hex(1):01,\\\n  \xC4\x80\n", ExportTextError::NotWindows1252, 5},
