@@ -59,8 +59,17 @@ std::optional<HKEY> RootKeyOfName(std::string_view name) {
   return std::nullopt;
 }
 
-// The store file's lines, one at a time, as Windows-1252 texts without their line ends and
-// without the blanks at their ends.
+// The Windows-1252 text of one of the store file's lines.
+std::optional<std::string> Windows1252Line(std::string_view utf8) {
+  // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::string(utf8);
+  return TextFromUtf8(utf8);
+}
+
+// The store file's lines, one at a time, as they stand in the file but without their line ends
+// and without the blanks at their ends.
 class LineReader {
  public:
   explicit LineReader(std::string_view utf8) : rest_(utf8) {}
@@ -68,7 +77,7 @@ class LineReader {
   bool AtEnd() const { return rest_.empty(); }
   std::size_t number() const { return number_; }
 
-  std::optional<std::string> Next() {
+  std::string_view Next() {
     const std::size_t end = rest_.find('\n');
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
@@ -77,12 +86,12 @@ class LineReader {
     const std::size_t lastShown = line.find_last_not_of(layout::kBlanks);
     line.remove_suffix(lastShown == std::string_view::npos ? line.size()
                                                            : line.size() - lastShown - 1);
-    // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
-    const bool ascii = std::all_of(line.begin(), line.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::string(line);
-    return TextFromUtf8(line);
+    return line;
   }
+
+  // The next line as Windows-1252 text; nullopt when it is not valid UTF-8 or holds a
+  // character that Windows-1252 cannot represent.
+  std::optional<std::string> NextText() { return Windows1252Line(Next()); }
 
  private:
   std::string_view rest_;
@@ -177,21 +186,23 @@ class Parser {
 
   Result<RegistryContent, ExportTextFailure> Run() {
     if (lines_.AtEnd()) return std::move(content_);
-    const auto header = lines_.Next();
+    const auto header = lines_.NextText();
     if (!header) return Failure(ExportTextError::NotWindows1252);
     if (*header != layout::kHeader) return Failure(ExportTextError::MissingHeader);
     while (!lines_.AtEnd()) {
-      const auto line = lines_.Next();
-      if (!line) return Failure(ExportTextError::NotWindows1252);
-      if (line->empty()) {
+      const std::string_view raw = lines_.Next();
+      if (raw.empty()) {
         // Comment lines that a blank line parts from the first key line are the file's own.
         if (key_ == nullptr) content_.AddOpeningComments(TakeComments());
         continue;
       }
-      if (IsCommentLine(*line)) {
-        comments_.push_back(std::move(*line));
+      // A comment is kept byte for byte, whatever characters it holds.
+      if (IsCommentLine(raw)) {
+        comments_.emplace_back(raw);
         continue;
       }
+      const auto line = Windows1252Line(raw);
+      if (!line) return Failure(ExportTextError::NotWindows1252);
       Status<ExportTextError> status = ExportTextError::UnrecognisedLine;
       if (line->front() == layout::kKeyOpen) {
         status = KeyLine(*line);
@@ -306,7 +317,7 @@ class Parser {
       }
       if (auto status = AppendHexBytes(items, data); !status) return status.error();
       if (lines_.AtEnd()) return ExportTextError::UnfinishedHex;
-      auto next = lines_.Next();
+      auto next = lines_.NextText();
       if (!next) return ExportTextError::NotWindows1252;
       continued = std::move(*next);
       items = continued;
@@ -447,12 +458,17 @@ Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8
 }
 
 std::string WriteExportText(const RegistryContent& content) {
+  std::string utf8;
+  // Windows-1252 text not yet added to utf8; comment lines go in as they are.
   std::string text(layout::kHeader);
   text.push_back('\n');
   const auto appendComments = [&](const CommentLines& comments) {
+    if (comments.empty()) return;
+    utf8 += Utf8FromText(text);
+    text.clear();
     for (const std::string& comment : comments) {
-      text += comment;
-      text.push_back('\n');
+      utf8 += comment;
+      utf8.push_back('\n');
     }
   };
   appendComments(content.openingComments());
@@ -469,7 +485,7 @@ std::string WriteExportText(const RegistryContent& content) {
     }
   });
   appendComments(content.closingComments());
-  return Utf8FromText(text);
+  return utf8 + Utf8FromText(text);
 }
 
 }  // namespace quindle

@@ -18,7 +18,8 @@
 // (Windows-1252 case folding).
 namespace quindle {
 
-// Comment lines of a hand-edited store file, kept with what follows them so that they are
+// Comment lines of a hand-edited store file, byte for byte as they stand in the file (its
+// UTF-8, or whatever else an editor put there), kept with what follows them so that they are
 // written back where they stood.
 using CommentLines = std::vector<std::string>;
 

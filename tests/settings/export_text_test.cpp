@@ -226,6 +226,11 @@ TEST(RegistryFile, ReadsBlanksAndKeepsCommentLinesWhereTheyStood) {
        "REGEDIT4\n\n; about the root\n[HKEY_CURRENT_USER]\n\n; about A\n[HKEY_USERS\\A]\n\n"
        "[HKEY_USERS\\B]\n"},
       {"a file of comments only", "REGEDIT4\n;one\n\n; two\n", "REGEDIT4\n;one\n; two\n"},
+      {"comments in any characters, or not UTF-8 at all",
+       "REGEDIT4\n[HKEY_USERS\\K]\n; \xD0\x9F\xD1\x83\xD1\x82\xD1\x8C \xE2\x9C\x93\n; Gr\xF6\xDF"
+       "e\n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n; \xD0\x9F\xD1\x83\xD1\x82\xD1\x8C \xE2\x9C\x93\n; Gr\xF6\xDF"
+       "e\n"},
       {"a comment in Windows-1252 characters",
        "REGEDIT4\n[HKEY_USERS\\K]\n; Gr\xC3\xB6\xC3\x9F"
        "e \xE2\x82\xAC\n",
