@@ -4,16 +4,16 @@
 // and a registry that records the calls made through it.
 //
 // A backend is a struct that holds its registry and tells the tests about it:
-//   kName            the name that the test names end in;
-//   registry         the RegistryApi under test, with OpenHandleCount(), the handles given out
-//                    and not yet closed;
-//   Content()        the registry's keys and values as a RegistryContent, null (failing the
-//                    test) when they cannot be read;
-//   StoreBytes()     the content as a store file would hold it, to compare before and after;
-//   DenyWrites()     takes write access away for the rest of the process (called only in a
-//                    child process, inside EXPECT_EXIT).
-// Adding a backend to Backends runs the registry contract, Register_Mod's tests and the loader's
-// tests on it.
+//   kName              the name that the test names end in;
+//   registry           the RegistryApi under test;
+//   OpenHandleCount()  the handles that it gave out and that are not yet closed;
+//   Content()          the registry's keys and values as a RegistryContent, null (failing the
+//                      test) when they cannot be read;
+//   StoreBytes()       the content as a store file would hold it, to compare before and after;
+//   DenyWrites()       takes write access away for the rest of the process (called only in a
+//                      child process, inside EXPECT_EXIT).
+// Adding a backend to Backends runs the registry contract, Register_Mod's tests and the
+// loader's tests on it.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,6 +38,8 @@ struct FileBackend {
   // The folder does not exist yet: the first change makes it.
   std::filesystem::path store = dir / "config" / "quindle" / "registry.reg";
   FileRegistry registry{store};
+
+  std::size_t OpenHandleCount() const { return registry.OpenHandleCount(); }
 
   // Null, failing the test, when the store cannot be read.
   const RegistryContent* Content() {
@@ -69,6 +71,8 @@ struct MemoryBackend {
   static constexpr const char* kName = "Memory";
 
   MemoryRegistry registry;
+
+  std::size_t OpenHandleCount() const { return registry.OpenHandleCount(); }
 
   const RegistryContent* Content() { return &registry.content(); }
   // What the content would be as a store file.

@@ -34,7 +34,7 @@ class RegisterModTest : public ::testing::Test {
   void Store(const std::string& subKey, const std::string& name, const std::string& data) {
     StoreValue(backend_.registry, HKEY_LOCAL_MACHINE, subKey, name, REG_SZ, data);
   }
-  std::size_t OpenHandles() const { return backend_.registry.OpenHandleCount(); }
+  std::size_t OpenHandles() const { return backend_.OpenHandleCount(); }
 
   Backend backend_;
   RecordingRegistry recorder_;

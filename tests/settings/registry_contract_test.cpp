@@ -31,7 +31,7 @@ template <typename Backend>
 class RegistryContract : public ::testing::Test {
  protected:
   RegistryApi& api() { return backend_.registry; }
-  std::size_t OpenHandles() const { return backend_.registry.OpenHandleCount(); }
+  std::size_t OpenHandles() const { return backend_.OpenHandleCount(); }
 
   Backend backend_;
 };

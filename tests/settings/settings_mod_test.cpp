@@ -86,7 +86,7 @@ TYPED_TEST(LoadSettingsTest, AFirstRunCreatesBothKeysAndWritesTheSixDefaults) {
   expected.insert(expected.end(),
                   {{"RegOpenKeyExA", 0}, {"RegQueryValueExA", 2}, {"RegCloseKey", 0}});
   EXPECT_EQ(this->recorder_.calls(), expected);
-  EXPECT_EQ(this->backend_.registry.OpenHandleCount(), 0u);
+  EXPECT_EQ(this->backend_.OpenHandleCount(), 0u);
 }
 
 TYPED_TEST(LoadSettingsTest, AStartAfterAFirstRunWritesNothing) {
