@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "common/io.h"
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 #include "ui/dialogs.h"
 #include "ui/quindle_frm.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bench/ratio.h"
-#include "settings/file_registry.h"
-#include "settings/registry_file.h"
 #include "settings/settings_mod.h"
+#include "settings/store/export_text.h"
+#include "settings/store/file_registry.h"
 #include "testsupport/files.h"
 
 namespace quindle {
@@ -22,7 +22,7 @@ constexpr int kViewerValues = 7;  // six folders and the object-ID file
 class LargeStore {
  public:
   LargeStore() {
-    RegistryTree tree;
+    RegistryContent tree;
     bool created = false;
     for (int i = 0; i < kValues - kViewerValues; ++i) {
       const std::string keyName = "Key" + std::to_string(i / kValuesPerKey);
@@ -40,7 +40,7 @@ class LargeStore {
     const std::string objects = std::string("/data/Orvane4Objects.dat") + '\0';
     tree.Find(HKEY_LOCAL_MACHINE, {"Software", "Osmarin"})
         ->SetValue("OrvaneObjIDFile", REG_SZ, Bytes(objects.begin(), objects.end()));
-    text_ = SerializeRegistryFile(tree);
+    text_ = WriteExportText(tree);
     testing::WriteFileBytes(path(), text_);
   }
 
@@ -74,7 +74,7 @@ BENCHMARK(BM_LoadSettings);
 void BM_ParseStore(benchmark::State& state) {
   const LargeStore& store = Store();
   for (auto _ : state) {
-    auto tree = ParseRegistryFile(store.text());
+    auto tree = ParseExportText(store.text());
     if (!tree) state.SkipWithError("the store does not parse");
     benchmark::DoNotOptimize(tree);
   }

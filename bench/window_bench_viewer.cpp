@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 #include "ui/dialogs.h"
 #include "ui/quindle_frm.h"
 

@@ -9,7 +9,7 @@ namespace quindle::cli {
 void Columns::Add(const std::vector<std::string>& cells) {
   if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    widths_[i] = std::max(widths_[i], DisplayWidth(cells[i]));
+    widths_[i] = std::max(widths_[i], std::min(DisplayWidth(cells[i]), kMaxPaddedWidth));
   }
 }
 
@@ -20,7 +20,8 @@ std::string Columns::Line(const std::vector<std::string>& cells) const {
     line += cells[i];
     if (i + 1 == cells.size()) break;
     const std::size_t width = i < widths_.size() ? widths_[i] : 0;
-    line.append(std::max(width, DisplayWidth(cells[i])) - DisplayWidth(cells[i]) + kGap, ' ');
+    const std::size_t shown = DisplayWidth(cells[i]);
+    line.append((width > shown ? width - shown : 0) + kGap, ' ');
   }
   return line;
 }

@@ -10,17 +10,11 @@
 #include "cli/failure.h"
 #include "cli/visible_text.h"
 #include "common/text.h"
-#include "settings/file_registry.h"
 #include "settings/settings_mod.h"
+#include "settings/store/file_registry.h"
 
 namespace quindle::cli {
 namespace {
-
-// Where an installer puts the object-ID file's path, and the longest path the viewer can read
-// back from there: its read takes 255 bytes with the terminating zero.
-constexpr std::string_view kObjectsKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
-constexpr std::string_view kObjectsValue = "OrvaneObjIDFile";
-constexpr std::size_t kMaxObjectsFilePath = 254;
 
 constexpr std::array<std::string_view, 12> kTypeNames = {
     "REG_NONE",
@@ -59,19 +53,6 @@ std::vector<std::string> ValueCells(const RegistryValue& value) {
           QuotedText(text), terminated ? "terminating zero" : "no terminating zero"};
 }
 
-// Every key below a root key, with or without values, and a root key that holds values, as the
-// store file has them.
-void AddKey(std::vector<ListingLine>& lines, const std::string& path, const RegistryKey& key,
-            bool isRoot) {
-  if (!isRoot || !key.values().empty()) {
-    lines.push_back({Utf8FromText(path), {}});
-    for (const RegistryValue& value : key.values()) lines.push_back({{}, ValueCells(value)});
-  }
-  for (const RegistryKey* subKey : key.SubKeys()) {
-    AddKey(lines, path + '\\' + subKey->name(), *subKey, false);
-  }
-}
-
 struct SettingsOptions {
   std::filesystem::path store = FileRegistry::DefaultStorePath();
   std::string objectsFile;
@@ -90,9 +71,10 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
       << (std::filesystem::exists(store) ? "" : ", empty: no file yet") << '\n';
 
   std::vector<ListingLine> lines;
-  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    AddKey(lines, std::string(root.name), *content.value()->Root(root.key), true);
-  }
+  ForEachShownKey(*content.value(), [&](const std::string& path, const RegistryKey& key) {
+    lines.push_back({Utf8FromText(path), {}});
+    for (const RegistryValue& value : key.values()) lines.push_back({{}, ValueCells(value)});
+  });
   Columns columns;
   for (const ListingLine& line : lines) {
     if (!line.cells.empty()) columns.Add(line.cells);
@@ -116,10 +98,19 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
                "represent, so the viewer could not open it");
     return kExitFailure;
   }
-  if (path->size() > kMaxObjectsFilePath) {
-    ReportLine(err, "the path has " + std::to_string(path->size()) +
-                        " characters; the viewer reads at most " +
-                        std::to_string(kMaxObjectsFilePath));
+  if (const auto fault = FindObjectIdFilePathFault(*path)) {
+    switch (*fault) {
+      case ObjectIdFilePathFault::TooLong:
+        ReportLine(err, "the path has " + std::to_string(path->size()) +
+                            " characters; the viewer reads at most " +
+                            std::to_string(kMaxObjectIdFilePath));
+        break;
+      case ObjectIdFilePathFault::LeadingBlank:
+        ReportLine(err,
+                   "the path begins with a blank, which the viewer drops when it reads the path "
+                   "back, so it would open another file; give the path without leading blanks");
+        break;
+    }
     return kExitFailure;
   }
 
@@ -128,12 +119,17 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
   if (status != ERROR_SUCCESS) {
     const std::string why = registry.lastFailure() ? DescribeStoreFailure(*registry.lastFailure())
                                                    : "registry error " + std::to_string(status);
-    ReportLine(err, "cannot store " + std::string(kObjectsValue) + ": " + why);
+    ReportLine(err, "cannot store " + std::string(kObjectIdFileValue) + ": " + why);
     return kExitFailure;
   }
-  out << store.string() << ": " << kObjectsKeyPath << ' ' << kObjectsValue << " = "
+  out << store.string() << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
       << QuotedText(*path)
       << (path->empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
+  if (!path->empty() && std::filesystem::path(std::string(utf8Path)).is_relative()) {
+    ReportLine(err, "warning: " + QuotedText(*path) +
+                        " is a relative path, which the viewer opens from whatever folder it is "
+                        "started in");
+  }
   return kExitSuccess;
 }
 

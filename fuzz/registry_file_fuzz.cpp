@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "settings/registry_file.h"
+#include "settings/store/export_text.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto parsed = quindle::ParseRegistryFile(input);
+  auto parsed = quindle::ParseExportText(input);
   if (!parsed) {
     const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1;
     Check(parsed.error().line >= 1 && parsed.error().line <= lines);
     return 0;
   }
-  const std::string written = quindle::SerializeRegistryFile(parsed.value());
-  auto again = quindle::ParseRegistryFile(written);
+  const std::string written = quindle::WriteExportText(parsed.value());
+  auto again = quindle::ParseExportText(written);
   Check(again.has_value());
-  Check(quindle::SerializeRegistryFile(again.value()) == written);
+  Check(quindle::WriteExportText(again.value()) == written);
   return 0;
 }

@@ -8,8 +8,7 @@ constexpr std::string_view kFormatMessage = "Incorrect Format:\n\n";
 constexpr char kPathSeparator = '\\';
 constexpr std::string_view kFailureText = "Err";
 
-// The reads' buffers and the types they pass in, whose returned values are not looked at.
-constexpr std::uint32_t kReadRegStringSize = 255;
+// The types that the reads pass in, whose returned values are not looked at.
 constexpr std::uint32_t kReadRegValueType = REG_BINARY;
 constexpr std::uint32_t kReadRegStringType = REG_SZ;
 

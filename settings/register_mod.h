@@ -17,6 +17,10 @@ class RegisterMod {
   // box titled "Quindle"; returns when the user has dismissed it.
   using MessageHandler = std::function<void(const std::string& text)>;
 
+  // The buffer that ReadRegString reads into, in bytes: it reads back a text of at most one
+  // byte less, with its terminating zero.
+  static constexpr std::uint32_t kReadRegStringSize = 255;
+
   RegisterMod(RegistryApi& api, MessageHandler showMessage);
 
   // Replaces a well-formed path by its sub-key and sets root; a malformed one stays as it was

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-// The five registry operations that the settings rely on, behind one interface so that the
-// file-backed store and the in-memory double (and a native registry, where there is one) can
-// stand in for each other.
+// The five registry operations that the settings rely on, behind one interface so that every
+// registry can stand in for another: the store file (store/file_registry.h), the tests'
+// in-memory registry (testsupport/memory_registry.h), and a native registry where the platform
+// has one, which implements this interface directly. Register_Mod and Settings_Mod see only this.
 namespace quindle {
 
 using HKEY = std::uint32_t;  // a key handle, or one of the seven predefined root keys

@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kFolderKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin\\Kestrova";
 constexpr std::string_view kParentKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin";
 constexpr std::string_view kFolderKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova";
-constexpr std::string_view kParentKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
-constexpr std::string_view kObjectIdFileValue = "OrvaneObjIDFile";
-constexpr std::string_view kParentSubKey = "Software\\Osmarin";
+// The object-ID file's key below its root key, HKEY_LOCAL_MACHINE.
+constexpr std::string_view kObjectIdFileSubKey =
+    kObjectIdFileKey.substr(kObjectIdFileKey.find('\\') + 1);
 constexpr std::string_view kFirstRunMark = "err";
 
 struct FolderSetting {
@@ -57,15 +57,22 @@ Settings LoadSettings(RegisterMod& registry) {
     settings.*folder.field = registry.ReadRegValue(folderKey, std::string(folder.valueName));
   }
   settings.OrvaneObjIDFile =
-      registry.ReadRegString(std::string(kParentKey), std::string(kObjectIdFileValue));
+      registry.ReadRegString(std::string(kObjectIdFileKey), std::string(kObjectIdFileValue));
   return settings;
 }
 
+std::optional<ObjectIdFilePathFault> FindObjectIdFilePathFault(std::string_view pathText) {
+  if (pathText.size() > kMaxObjectIdFilePath) return ObjectIdFilePathFault::TooLong;
+  if (pathText.starts_with(' ')) return ObjectIdFilePathFault::LeadingBlank;
+  return std::nullopt;
+}
+
 LONG StoreObjectIdFilePath(RegistryApi& registry, const std::string& pathText) {
+  if (FindObjectIdFilePathFault(pathText)) return ERROR_INVALID_PARAMETER;
   std::string data = pathText;
   data.push_back('\0');
   HKEY key = 0;
-  LONG status = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(kParentSubKey), &key);
+  LONG status = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(kObjectIdFileSubKey), &key);
   if (status != ERROR_SUCCESS) return status;
   status = registry.RegSetValueExA(key, std::string(kObjectIdFileValue), 0, REG_SZ,
                                    reinterpret_cast<const std::uint8_t*>(data.data()),

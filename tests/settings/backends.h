@@ -2,6 +2,18 @@
 
 // The registry backends that the settings tests run against, with what the tests need of each,
 // and a registry that records the calls made through it.
+//
+// A backend is a struct that holds its registry and tells the tests about it:
+//   kName              the name that the test names end in;
+//   registry           the RegistryApi under test;
+//   OpenHandleCount()  the handles that it gave out and that are not yet closed;
+//   Content()          the registry's keys and values as a RegistryContent, null (failing the
+//                      test) when they cannot be read;
+//   StoreBytes()       the content as a store file would hold it, to compare before and after;
+//   DenyWrites()       takes write access away for the rest of the process (called only in a
+//                      child process, inside EXPECT_EXIT).
+// Adding a backend to Backends runs the registry contract, Register_Mod's tests and the
+// loader's tests on it.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_registry.h"
-#include "settings/memory_registry.h"
+#include "settings/store/file_registry.h"
 #include "testsupport/files.h"
+#include "testsupport/memory_registry.h"
 
 namespace quindle::testing {
 
@@ -27,8 +39,10 @@ struct FileBackend {
   std::filesystem::path store = dir / "config" / "quindle" / "registry.reg";
   FileRegistry registry{store};
 
+  std::size_t OpenHandleCount() const { return registry.OpenHandleCount(); }
+
   // Null, failing the test, when the store cannot be read.
-  const RegistryTree* Content() {
+  const RegistryContent* Content() {
     auto content = registry.Content();
     if (!content) {
       ADD_FAILURE() << DescribeStoreFailure(content.error());
@@ -58,9 +72,11 @@ struct MemoryBackend {
 
   MemoryRegistry registry;
 
-  const RegistryTree* Content() { return &registry.content(); }
+  std::size_t OpenHandleCount() const { return registry.OpenHandleCount(); }
+
+  const RegistryContent* Content() { return &registry.content(); }
   // What the content would be as a store file.
-  std::string StoreBytes() const { return SerializeRegistryFile(registry.content()); }
+  std::string StoreBytes() const { return WriteExportText(registry.content()); }
   void DenyWrites() { registry.DenyWrites(); }
 };
 

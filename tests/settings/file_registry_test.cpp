@@ -1,7 +1,7 @@
 // What the file store adds to the contract: where it lives, when it is written, that it sees
 // other programs' changes, and that it never writes over a store it cannot parse.
 
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -120,6 +120,44 @@ TEST(FileRegistry, EveryOperationSeesWhatAnotherProgramWroteSince) {
             ERROR_KEY_DELETED);
   EXPECT_EQ(ReadFileBytes(store), "REGEDIT4\n");
   EXPECT_EQ(viewer.RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST(FileRegistry, AHandEditedStoreKeepsItsCommentsThroughEveryLaterChange) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  WriteFileBytes(store,
+                 "REGEDIT4\n"
+                 "; Written by hand.  \n"
+                 "\n"
+                 "[HKEY_LOCAL_MACHINE\\Software\\Osmarin] \n"
+                 "; The second install.\n"
+                 "\"OrvaneObjIDFile\"=\"/old/Orvane4Objects.dat\"\t\n"
+                 "   \n"
+                 "; The end.\n");
+  FileRegistry registry(store);
+  ASSERT_EQ(StoreObjectIdFilePath(registry, "/new/Orvane4Objects.dat"), ERROR_SUCCESS);
+  RegisterMod mod(registry, nullptr);
+  const Settings settings = LoadSettings(mod);  // a first run: two keys and six values more
+  EXPECT_EQ(settings.OrvaneObjIDFile, "/new/Orvane4Objects.dat");
+  EXPECT_EQ(settings.Orvane5Folder, "D:\\");
+  EXPECT_EQ(ReadFileBytes(store),
+            "REGEDIT4\n"
+            "; Written by hand.\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\Software]\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Osmarin]\n"
+            "; The second install.\n"
+            "\"OrvaneObjIDFile\"=\"/new/Orvane4Objects.dat\"\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Osmarin\\Kestrova]\n"
+            "\"DestWADFolder\"=hex(1):43,3a,5c\n"
+            "\"SourceWADFolder\"=hex(1):43,3a,5c\n"
+            "\"ObjectsFolder\"=hex(1):43,3a,5c\n"
+            "\"TextureFolder\"=hex(1):43,3a,5c\n"
+            "\"LevelFolder\"=hex(1):43,3a,5c\n"
+            "\"Orvane5Folder\"=hex(1):44,3a,5c\n"
+            "; The end.\n");
 }
 
 TEST(FileRegistry, ADamagedStoreIsNeverWrittenAndSaysWhichLine) {

@@ -34,7 +34,7 @@ class RegisterModTest : public ::testing::Test {
   void Store(const std::string& subKey, const std::string& name, const std::string& data) {
     StoreValue(backend_.registry, HKEY_LOCAL_MACHINE, subKey, name, REG_SZ, data);
   }
-  std::size_t OpenHandles() const { return backend_.registry.OpenHandleCount(); }
+  std::size_t OpenHandles() const { return backend_.OpenHandleCount(); }
 
   Backend backend_;
   RecordingRegistry recorder_;
@@ -256,7 +256,7 @@ TYPED_TEST(RegisterModTest, WriteRegStringIntoAMissingKeyWritesNothing) {
   this->mod_.WriteRegString("HKEY_LOCAL_MACHINE\\Software\\Osmarin", "DestWADFolder", "C:\\");
   EXPECT_EQ(this->recorder_.calls(), (std::vector<Call>{{"RegOpenKeyExA", 2}}));
   EXPECT_EQ(this->mod_.LastRegStatus(), ERROR_FILE_NOT_FOUND);
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(tree->Root(HKEY_LOCAL_MACHINE)->SubKeys().empty());
 }

@@ -31,7 +31,7 @@ template <typename Backend>
 class RegistryContract : public ::testing::Test {
  protected:
   RegistryApi& api() { return backend_.registry; }
-  std::size_t OpenHandles() const { return backend_.registry.OpenHandleCount(); }
+  std::size_t OpenHandles() const { return backend_.OpenHandleCount(); }
 
   Backend backend_;
 };
@@ -125,7 +125,7 @@ TYPED_TEST(RegistryContract, MissingKeyOrValueIsNotFoundAndNothingIsCreated) {
   EXPECT_EQ(QueryValue(this->api(), HKEY_LOCAL_MACHINE, "Software\\Osmarin\\Kestrova", "x").status,
             ERROR_FILE_NOT_FOUND);
 
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   const RegistryKey* parent = tree->Find(HKEY_LOCAL_MACHINE, {"Software", "Osmarin"});
   ASSERT_NE(parent, nullptr);
@@ -147,7 +147,7 @@ TYPED_TEST(RegistryContract, CreateMakesEveryKeyAlongThePathAndOpensAnExistingOn
   EXPECT_EQ(this->api().RegCloseKey(opened), ERROR_SUCCESS);
   EXPECT_EQ(this->api().RegCloseKey(created), ERROR_SUCCESS);
 
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   const RegistryKey* software = tree->Find(HKEY_LOCAL_MACHINE, {"Software"});
   ASSERT_NE(software, nullptr);
@@ -170,7 +170,7 @@ TYPED_TEST(RegistryContract, KeyAndValueNamesMatchRegardlessOfLetterCase) {
   EXPECT_EQ(read.status, ERROR_SUCCESS);
   EXPECT_EQ(read.data, "two");
 
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   const RegistryKey* key = tree->Find(HKEY_CURRENT_USER, {"\xC4rger", "Sub"});
   ASSERT_NE(key, nullptr);
@@ -271,7 +271,7 @@ TYPED_TEST(RegistryContract, NamesThatCannotBeStoredAreRefused) {
   EXPECT_EQ(this->api().RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, nullptr, 1),
             ERROR_INVALID_PARAMETER);
 
-  const RegistryTree* tree = this->backend_.Content();
+  const RegistryContent* tree = this->backend_.Content();
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(tree->Root(HKEY_CURRENT_USER)->SubKeys().empty());
   EXPECT_TRUE(tree->Root(HKEY_CURRENT_USER)->values().empty());

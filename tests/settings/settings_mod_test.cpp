@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ TYPED_TEST(LoadSettingsTest, AFirstRunCreatesBothKeysAndWritesTheSixDefaults) {
   expected.insert(expected.end(),
                   {{"RegOpenKeyExA", 0}, {"RegQueryValueExA", 2}, {"RegCloseKey", 0}});
   EXPECT_EQ(this->recorder_.calls(), expected);
-  EXPECT_EQ(this->backend_.registry.OpenHandleCount(), 0u);
+  EXPECT_EQ(this->backend_.OpenHandleCount(), 0u);
 }
 
 TYPED_TEST(LoadSettingsTest, AStartAfterAFirstRunWritesNothing) {
@@ -168,6 +169,37 @@ TYPED_TEST(LoadSettingsTest, TheObjectIdFileIsReadAsATextWithItsTerminatingZero)
     SCOPED_TRACE(c.stored.size());
     this->Store(kParentKey, "OrvaneObjIDFile", c.stored);
     EXPECT_EQ(LoadSettings(this->mod_).OrvaneObjIDFile, c.loaded);
+  }
+}
+
+TYPED_TEST(LoadSettingsTest, AStoredObjectIdFilePathReadsBackAsItselfOrIsRefused) {
+  struct Case {
+    std::string path;
+    std::optional<ObjectIdFilePathFault> fault;
+  };
+  const std::vector<Case> cases = {
+      {"/data/Orvane4Objects.dat", std::nullopt},
+      {"", std::nullopt},
+      {"/data/x y.dat  ", std::nullopt},  // the terminating zero keeps the blanks at the end
+      {"relative.dat", std::nullopt},
+      {std::string(kMaxObjectIdFilePath, 'p'), std::nullopt},
+      {std::string(kMaxObjectIdFilePath + 1, 'p'), ObjectIdFilePathFault::TooLong},
+      {"  /x y.dat", ObjectIdFilePathFault::LeadingBlank},
+      {" ", ObjectIdFilePathFault::LeadingBlank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FindObjectIdFilePathFault(c.path), c.fault);
+    TypeParam backend;
+    const LONG status = StoreObjectIdFilePath(backend.registry, c.path);
+    RegisterMod mod(backend.registry, nullptr);
+    if (c.fault) {
+      EXPECT_EQ(status, ERROR_INVALID_PARAMETER);
+      EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, "Err");
+    } else {
+      EXPECT_EQ(status, ERROR_SUCCESS);
+      EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, c.path);
+    }
   }
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_registry.h"
-#include "settings/registry_file.h"
+#include "settings/store/export_text.h"
+#include "settings/store/file_registry.h"
 #include "testsupport/files.h"
 
 namespace quindle {
@@ -41,9 +41,9 @@ std::map<std::string, std::uint32_t> StoredNumbers(const std::filesystem::path& 
   std::map<std::string, std::uint32_t> numbers;
   if (!std::filesystem::exists(store)) return numbers;
   const std::string text = ReadFileBytes(store);
-  auto tree = ParseRegistryFile(text);
+  auto tree = ParseExportText(text);
   if (!tree) {
-    ADD_FAILURE() << DescribeRegistryFileFailure(tree.error()) << "\n" << text;
+    ADD_FAILURE() << DescribeExportTextFailure(tree.error()) << "\n" << text;
     return numbers;
   }
   const RegistryKey* key = tree.value().Find(HKEY_CURRENT_USER, {"Software", "Faults"});

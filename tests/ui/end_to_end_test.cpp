@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "cutscene/pak.h"
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
 

@@ -5,8 +5,8 @@
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
-#include "settings/memory_registry.h"
 #include "settings/settings_mod.h"
+#include "testsupport/memory_registry.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 

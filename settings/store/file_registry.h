@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "common/io.h"
-#include "settings/registry_file.h"
-#include "settings/tree_registry.h"
+#include "settings/store/export_text.h"
+#include "settings/store/registry_operations.h"
 
 namespace quindle {
 
@@ -15,13 +15,13 @@ namespace quindle {
 // written, or the file cannot be parsed.
 struct StoreFailure {
   std::filesystem::path store;
-  std::variant<IoFailure, RegistryFileFailure> cause;
+  std::variant<IoFailure, ExportTextFailure> cause;
 };
 
 // "/home/ana/.config/quindle/registry.reg line 7: ..." or "cannot write ...: access denied".
 std::string DescribeStoreFailure(const StoreFailure& failure);
 
-// A registry kept in one store file (see registry_file.h), shared with every other program that
+// A registry kept in one store file (see export_text.h), shared with every other program that
 // uses the same file.
 //
 // Every operation reads the file again, so it sees what another program or a hand edit wrote
@@ -31,7 +31,7 @@ std::string DescribeStoreFailure(const StoreFailure& failure);
 // the old one by a rename, so that a crash leaves the one or the other, never a mix. A store
 // that cannot be parsed is never written: reads give ERROR_BADDB, and so do changes. A missing
 // store file is an empty registry; the file, and its folder, are made by the first change.
-class FileRegistry final : public TreeRegistry {
+class FileRegistry final : public RegistryOperations {
  public:
   explicit FileRegistry(std::filesystem::path store);
 
@@ -40,19 +40,19 @@ class FileRegistry final : public TreeRegistry {
   static std::filesystem::path DefaultStorePath();
 
   // The store's content as it is now, valid until the next operation; or why it cannot be read.
-  Result<const RegistryTree*, StoreFailure> Content();
+  Result<const RegistryContent*, StoreFailure> Content();
 
   // Why the latest operation that failed on the store itself failed; nullopt after one that
   // could read or change the store.
   const std::optional<StoreFailure>& lastFailure() const { return lastFailure_; }
 
  protected:
-  Result<const RegistryTree*, LONG> CurrentContent() override;
+  Result<const RegistryContent*, LONG> CurrentContent() override;
   LONG CheckWritable() override;
   LONG ApplyChange(const Change& change) override;
 
  private:
-  Result<RegistryTree*, StoreFailure> Load();
+  Result<RegistryContent*, StoreFailure> Load();
   std::optional<IoFailure> WriteRefusal() const;
   LONG Fail(StoreFailure failure);
 
@@ -64,7 +64,7 @@ class FileRegistry final : public TreeRegistry {
   // times, which stay the same over two quick edits of equal length; and it costs a fraction of
   // a parse, which is what keeps the many reads of the settings loader cheap.
   Bytes cachedBytes_;
-  std::optional<RegistryTree> cachedTree_;
+  std::optional<RegistryContent> cachedContent_;
 };
 
 }  // namespace quindle

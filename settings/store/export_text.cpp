@@ -1,8 +1,9 @@
-#include "settings/registry_file.h"
+#include "settings/store/export_text.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "common/little_endian.h"
 #include "common/text.h"
@@ -29,6 +30,11 @@ constexpr std::string_view kDwordOpen = "dword:";
 constexpr std::uint32_t kDwordType = 4;
 constexpr std::size_t kDwordDigits = 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Blanks that an editor may leave at the end of a line, or on a line of their own; they mean
+// nothing.
+constexpr std::string_view kBlanks = " \t";
+// A line whose first character other than a blank is this is a comment.
+constexpr char kCommentStart = ';';
 constexpr std::size_t kMaxTypeDigits = 8;
 constexpr char kByteSeparator = ',';
 constexpr char kContinuation = '\\';
@@ -53,7 +59,17 @@ std::optional<HKEY> RootKeyOfName(std::string_view name) {
   return std::nullopt;
 }
 
-// The store file's lines, one at a time, as Windows-1252 texts without their line ends.
+// The Windows-1252 text of one of the store file's lines.
+std::optional<std::string> Windows1252Line(std::string_view utf8) {
+  // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::string(utf8);
+  return TextFromUtf8(utf8);
+}
+
+// The store file's lines, one at a time, as they stand in the file but without their line ends
+// and without the blanks at their ends.
 class LineReader {
  public:
   explicit LineReader(std::string_view utf8) : rest_(utf8) {}
@@ -61,18 +77,21 @@ class LineReader {
   bool AtEnd() const { return rest_.empty(); }
   std::size_t number() const { return number_; }
 
-  std::optional<std::string> Next() {
+  std::string_view Next() {
     const std::size_t end = rest_.find('\n');
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     ++number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
-    const bool ascii = std::all_of(line.begin(), line.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::string(line);
-    return TextFromUtf8(line);
+    const std::size_t lastShown = line.find_last_not_of(layout::kBlanks);
+    line.remove_suffix(lastShown == std::string_view::npos ? line.size()
+                                                           : line.size() - lastShown - 1);
+    return line;
   }
+
+  // The next line as Windows-1252 text; nullopt when it is not valid UTF-8 or holds a
+  // character that Windows-1252 cannot represent.
+  std::optional<std::string> NextText() { return Windows1252Line(Next()); }
 
  private:
   std::string_view rest_;
@@ -81,7 +100,7 @@ class LineReader {
 
 // Reads the quoted text at the start of rest, which begins with its opening quote, and moves
 // rest past the closing quote.
-Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
+Result<std::string, ExportTextError> ReadQuoted(std::string_view& rest) {
   std::string text;
   std::size_t pos = 1;
   while (pos < rest.size()) {
@@ -94,7 +113,7 @@ Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
       if (pos + 1 == rest.size()) break;
       const char escaped = rest[pos + 1];
       if (escaped != layout::kEscape && escaped != layout::kQuote) {
-        return RegistryFileError::UnknownEscape;
+        return ExportTextError::UnknownEscape;
       }
       text.push_back(escaped);
       pos += 2;
@@ -103,11 +122,11 @@ Result<std::string, RegistryFileError> ReadQuoted(std::string_view& rest) {
     text.push_back(c);
     ++pos;
   }
-  return RegistryFileError::UnterminatedText;
+  return ExportTextError::UnterminatedText;
 }
 
 // Reads "N):" of hex(N): at the start of rest and moves rest past it.
-Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
+Result<std::uint32_t, ExportTextError> ReadType(std::string_view& rest) {
   std::uint32_t type = 0;
   std::size_t digits = 0;
   while (digits < rest.size() && digits <= layout::kMaxTypeDigits) {
@@ -118,19 +137,19 @@ Result<std::uint32_t, RegistryFileError> ReadType(std::string_view& rest) {
   }
   if (digits == 0 || digits > layout::kMaxTypeDigits ||
       rest.substr(digits, layout::kHexClose.size()) != layout::kHexClose) {
-    return RegistryFileError::BadType;
+    return ExportTextError::BadType;
   }
   rest.remove_prefix(digits + layout::kHexClose.size());
   return type;
 }
 
 // The 4 little-endian bytes of dword:xxxxxxxx, eight hex digits and nothing after them.
-Result<Bytes, RegistryFileError> ReadDword(std::string_view digits) {
-  if (digits.size() != layout::kDwordDigits) return RegistryFileError::BadDword;
+Result<Bytes, ExportTextError> ReadDword(std::string_view digits) {
+  if (digits.size() != layout::kDwordDigits) return ExportTextError::BadDword;
   std::uint32_t word = 0;
   for (const char c : digits) {
     const auto value = HexDigitValue(c);
-    if (!value) return RegistryFileError::BadDword;
+    if (!value) return ExportTextError::BadDword;
     word = (word << 4) | *value;
   }
   Bytes bytes(4);
@@ -139,18 +158,23 @@ Result<Bytes, RegistryFileError> ReadDword(std::string_view digits) {
 }
 
 // Appends the bytes of one line's part of a hex list: "xx,xx,...,xx", possibly empty.
-Status<RegistryFileError> AppendHexBytes(std::string_view items, Bytes& data) {
+Status<ExportTextError> AppendHexBytes(std::string_view items, Bytes& data) {
   if (items.empty()) return kOk;
   while (true) {
     const auto high = items.size() >= 2 ? HexDigitValue(items[0]) : std::nullopt;
     const auto low = items.size() >= 2 ? HexDigitValue(items[1]) : std::nullopt;
-    if (!high || !low) return RegistryFileError::BadHexByte;
+    if (!high || !low) return ExportTextError::BadHexByte;
     data.push_back(static_cast<std::uint8_t>((*high << 4) | *low));
     items.remove_prefix(2);
     if (items.empty()) return kOk;
-    if (items[0] != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+    if (items[0] != layout::kByteSeparator) return ExportTextError::BadHexByte;
     items.remove_prefix(1);
   }
+}
+
+bool IsCommentLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(layout::kBlanks);
+  return first != std::string_view::npos && line[first] == layout::kCommentStart;
 }
 
 class Parser {
@@ -160,16 +184,26 @@ class Parser {
       : lines_(utf8.starts_with(layout::kByteOrderMark) ? utf8.substr(layout::kByteOrderMark.size())
                                                         : utf8) {}
 
-  Result<RegistryTree, RegistryFileFailure> Run() {
-    if (lines_.AtEnd()) return std::move(tree_);
-    const auto header = lines_.Next();
-    if (!header) return Failure(RegistryFileError::NotWindows1252);
-    if (*header != layout::kHeader) return Failure(RegistryFileError::MissingHeader);
+  Result<RegistryContent, ExportTextFailure> Run() {
+    if (lines_.AtEnd()) return std::move(content_);
+    const auto header = lines_.NextText();
+    if (!header) return Failure(ExportTextError::NotWindows1252);
+    if (*header != layout::kHeader) return Failure(ExportTextError::MissingHeader);
     while (!lines_.AtEnd()) {
-      const auto line = lines_.Next();
-      if (!line) return Failure(RegistryFileError::NotWindows1252);
-      if (line->empty()) continue;
-      Status<RegistryFileError> status = RegistryFileError::UnrecognisedLine;
+      const std::string_view raw = lines_.Next();
+      if (raw.empty()) {
+        // Comment lines that a blank line parts from the first key line are the file's own.
+        if (key_ == nullptr) content_.AddOpeningComments(TakeComments());
+        continue;
+      }
+      // A comment is kept byte for byte, whatever characters it holds.
+      if (IsCommentLine(raw)) {
+        comments_.emplace_back(raw);
+        continue;
+      }
+      const auto line = Windows1252Line(raw);
+      if (!line) return Failure(ExportTextError::NotWindows1252);
+      Status<ExportTextError> status = ExportTextError::UnrecognisedLine;
       if (line->front() == layout::kKeyOpen) {
         status = KeyLine(*line);
       } else if (line->front() == layout::kQuote || line->front() == layout::kDefaultValueName) {
@@ -177,37 +211,39 @@ class Parser {
       }
       if (!status) return Failure(status.error());
     }
-    return std::move(tree_);
+    content_.AddClosingComments(comments_);
+    return std::move(content_);
   }
 
  private:
-  RegistryFileFailure Failure(RegistryFileError error) const {
-    return RegistryFileFailure{error, lines_.number()};
+  ExportTextFailure Failure(ExportTextError error) const {
+    return ExportTextFailure{error, lines_.number()};
   }
 
   // [ROOT] or [ROOT\Sub\Key]
-  Status<RegistryFileError> KeyLine(std::string_view line) {
+  Status<ExportTextError> KeyLine(std::string_view line) {
     if (line.size() < 2 || line.back() != layout::kKeyClose) {
-      return RegistryFileError::UnterminatedKey;
+      return ExportTextError::UnterminatedKey;
     }
     const std::string_view fullPath = line.substr(1, line.size() - 2);
     const std::size_t separator = fullPath.find(layout::kPathSeparator);
     const auto root = RootKeyOfName(fullPath.substr(0, separator));
-    if (!root) return RegistryFileError::UnknownRootKey;
+    if (!root) return ExportTextError::UnknownRootKey;
     std::optional<KeyPath> path = KeyPath{};
     if (separator != std::string_view::npos) {
       const std::string_view subKey = fullPath.substr(separator + 1);
       path = subKey.empty() ? std::nullopt : SplitKeyPath(subKey);
     }
-    if (!path) return RegistryFileError::BadKeyName;
+    if (!path) return ExportTextError::BadKeyName;
     bool created = false;
-    key_ = tree_.Create(*root, *path, created);
+    key_ = content_.Create(*root, *path, created);
+    key_->AddComments(TakeComments());
     return kOk;
   }
 
   // "name"=data or @=data
-  Status<RegistryFileError> ValueLine(std::string_view line) {
-    if (key_ == nullptr) return RegistryFileError::ValueOutsideKey;
+  Status<ExportTextError> ValueLine(std::string_view line) {
+    if (key_ == nullptr) return ExportTextError::ValueOutsideKey;
     std::string name;
     std::string_view rest = line;
     if (rest.front() == layout::kDefaultValueName) {
@@ -217,23 +253,23 @@ class Parser {
       if (!quoted) return quoted.error();
       name = std::move(quoted.value());
     }
-    if (rest.empty() || rest.front() != layout::kEquals) return RegistryFileError::MissingEquals;
+    if (rest.empty() || rest.front() != layout::kEquals) return ExportTextError::MissingEquals;
     rest.remove_prefix(1);
 
     if (!rest.empty() && rest.front() == layout::kQuote) {
       auto text = ReadQuoted(rest);
       if (!text) return text.error();
-      if (!rest.empty()) return RegistryFileError::TrailingCharacters;
+      if (!rest.empty()) return ExportTextError::TrailingCharacters;
       Bytes data(text.value().begin(), text.value().end());
       data.push_back(0);
-      key_->SetValue(name, REG_SZ, std::move(data));
+      Keep(name, REG_SZ, std::move(data));
       return kOk;
     }
     if (rest.starts_with(layout::kDwordOpen)) {
       rest.remove_prefix(layout::kDwordOpen.size());
       auto word = ReadDword(rest);
       if (!word) return word.error();
-      key_->SetValue(name, layout::kDwordType, std::move(word.value()));
+      Keep(name, layout::kDwordType, std::move(word.value()));
       return kOk;
     }
     std::uint32_t type = layout::kBinaryType;
@@ -245,17 +281,26 @@ class Parser {
       if (!typed) return typed.error();
       type = typed.value();
     } else {
-      return RegistryFileError::UnknownData;
+      return ExportTextError::UnknownData;
     }
     auto data = ReadHexList(rest);
     if (!data) return data.error();
-    key_->SetValue(name, type, std::move(data.value()));
+    Keep(name, type, std::move(data.value()));
     return kOk;
   }
 
+  // Sets the value in the latest key, with the comment lines read since the line before.
+  void Keep(const std::string& name, std::uint32_t type, Bytes data) {
+    RegistryValue& value = key_->SetValue(name, type, std::move(data));
+    const CommentLines comments = TakeComments();
+    value.comments.insert(value.comments.end(), comments.begin(), comments.end());
+  }
+
+  CommentLines TakeComments() { return std::exchange(comments_, {}); }
+
   // The bytes of a hex list that begins with first and goes on over the following lines for as
   // long as a line ends in ",\".
-  Result<Bytes, RegistryFileError> ReadHexList(std::string_view first) {
+  Result<Bytes, ExportTextError> ReadHexList(std::string_view first) {
     Bytes data;
     std::string continued;
     std::string_view items = first;
@@ -267,13 +312,13 @@ class Parser {
       }
       items.remove_suffix(1);
       if (!items.empty()) {
-        if (items.back() != layout::kByteSeparator) return RegistryFileError::BadHexByte;
+        if (items.back() != layout::kByteSeparator) return ExportTextError::BadHexByte;
         items.remove_suffix(1);
       }
       if (auto status = AppendHexBytes(items, data); !status) return status.error();
-      if (lines_.AtEnd()) return RegistryFileError::UnfinishedHex;
-      auto next = lines_.Next();
-      if (!next) return RegistryFileError::NotWindows1252;
+      if (lines_.AtEnd()) return ExportTextError::UnfinishedHex;
+      auto next = lines_.NextText();
+      if (!next) return ExportTextError::NotWindows1252;
       continued = std::move(*next);
       items = continued;
       const std::size_t indent = items.find_first_not_of(" \t");
@@ -282,8 +327,9 @@ class Parser {
   }
 
   LineReader lines_;
-  RegistryTree tree_;
+  RegistryContent content_;
   RegistryKey* key_ = nullptr;  // the key of the latest key line
+  CommentLines comments_;       // read since the latest key or value line
 };
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -350,88 +396,96 @@ void AppendValue(std::string& out, const RegistryValue& value) {
   out.push_back('\n');
 }
 
-void AppendKey(std::string& out, const std::string& path, const RegistryKey& key, bool isRoot) {
-  if (!isRoot || !key.values().empty()) {
-    out.push_back('\n');
-    out.push_back(layout::kKeyOpen);
-    out += path;
-    out.push_back(layout::kKeyClose);
-    out.push_back('\n');
-    for (const RegistryValue& value : key.values()) AppendValue(out, value);
-  }
-  for (const RegistryKey* subKey : key.SubKeys()) {
-    AppendKey(out, path + layout::kPathSeparator + subKey->name(), *subKey, false);
-  }
-}
-
 }  // namespace
 
-std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure) {
+std::string DescribeExportTextFailure(const ExportTextFailure& failure) {
   std::string_view what;
   switch (failure.error) {
-    case RegistryFileError::MissingHeader:
+    case ExportTextError::MissingHeader:
       what = "the first line is not REGEDIT4";
       break;
-    case RegistryFileError::NotWindows1252:
+    case ExportTextError::NotWindows1252:
       what = "not valid UTF-8, or a character that Windows-1252 cannot represent";
       break;
-    case RegistryFileError::UnterminatedKey:
+    case ExportTextError::UnterminatedKey:
       what = "a key line without its closing ]";
       break;
-    case RegistryFileError::UnknownRootKey:
+    case ExportTextError::UnknownRootKey:
       what = "the key path does not begin with a root key";
       break;
-    case RegistryFileError::BadKeyName:
+    case ExportTextError::BadKeyName:
       what = "an empty key name in the key path, or a path too deep";
       break;
-    case RegistryFileError::ValueOutsideKey:
+    case ExportTextError::ValueOutsideKey:
       what = "a value before the first key";
       break;
-    case RegistryFileError::UnterminatedText:
+    case ExportTextError::UnterminatedText:
       what = "a quoted text without its closing quote";
       break;
-    case RegistryFileError::UnknownEscape:
+    case ExportTextError::UnknownEscape:
       what = "a backslash in quotes not followed by \\ or \"";
       break;
-    case RegistryFileError::MissingEquals:
+    case ExportTextError::MissingEquals:
       what = "no = after the value name";
       break;
-    case RegistryFileError::UnknownData:
+    case ExportTextError::UnknownData:
       what = "the data is neither a quoted text nor hex(N):, hex: or dword:";
       break;
-    case RegistryFileError::BadType:
+    case ExportTextError::BadType:
       what = "the type in hex(N) is not 1 to 8 hex digits";
       break;
-    case RegistryFileError::BadHexByte:
+    case ExportTextError::BadHexByte:
       what = "a hex byte that is not two hex digits";
       break;
-    case RegistryFileError::BadDword:
+    case ExportTextError::BadDword:
       what = "dword: is not followed by exactly eight hex digits";
       break;
-    case RegistryFileError::TrailingCharacters:
+    case ExportTextError::TrailingCharacters:
       what = "more characters after the quoted text";
       break;
-    case RegistryFileError::UnfinishedHex:
+    case ExportTextError::UnfinishedHex:
       what = "the hex data goes on past the end of the file";
       break;
-    case RegistryFileError::UnrecognisedLine:
+    case ExportTextError::UnrecognisedLine:
       what = "neither a key nor a value";
       break;
   }
   return "line " + std::to_string(failure.line) + ": " + std::string(what);
 }
 
-Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8) {
+Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8) {
   return Parser(utf8).Run();
 }
 
-std::string SerializeRegistryFile(const RegistryTree& tree) {
+std::string WriteExportText(const RegistryContent& content) {
+  std::string utf8;
+  // Windows-1252 text not yet added to utf8; comment lines go in as they are.
   std::string text(layout::kHeader);
   text.push_back('\n');
-  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    AppendKey(text, std::string(root.name), *tree.Root(root.key), true);
-  }
-  return Utf8FromText(text);
+  const auto appendComments = [&](const CommentLines& comments) {
+    if (comments.empty()) return;
+    utf8 += Utf8FromText(text);
+    text.clear();
+    for (const std::string& comment : comments) {
+      utf8 += comment;
+      utf8.push_back('\n');
+    }
+  };
+  appendComments(content.openingComments());
+  ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
+    text.push_back('\n');
+    appendComments(key.comments());
+    text.push_back(layout::kKeyOpen);
+    text += path;
+    text.push_back(layout::kKeyClose);
+    text.push_back('\n');
+    for (const RegistryValue& value : key.values()) {
+      appendComments(value.comments);
+      AppendValue(text, value);
+    }
+  });
+  appendComments(content.closingComments());
+  return utf8 + Utf8FromText(text);
 }
 
 }  // namespace quindle

@@ -7,15 +7,15 @@
 
 #include "common/result.h"
 #include "settings/registry_api.h"
-#include "settings/registry_tree.h"
+#include "settings/store/registry_content.h"
 
 namespace quindle {
 
-// The five registry operations over a RegistryTree that a backend keeps somewhere: handles,
+// The five registry operations over a RegistryContent that a backend keeps somewhere: handles,
 // access rights and the operations' results live here, the content and its keeping in the
 // backend. A handle names a key path, not a key object, so every operation finds its key in the
 // content as it is at that moment.
-class TreeRegistry : public RegistryApi {
+class RegistryOperations : public RegistryApi {
  public:
   LONG RegOpenKeyExA(HKEY root, const std::string& subKey, std::uint32_t options, REGSAM access,
                      HKEY* key) override;
@@ -32,10 +32,10 @@ class TreeRegistry : public RegistryApi {
  protected:
   // A change to the content: gives ERROR_SUCCESS, setting changed when it changed anything, or
   // an error code, having changed nothing.
-  using Change = std::function<LONG(RegistryTree& tree, bool& changed)>;
+  using Change = std::function<LONG(RegistryContent& content, bool& changed)>;
 
   // The content as it is now, or the code of why it cannot be read.
-  virtual Result<const RegistryTree*, LONG> CurrentContent() = 0;
+  virtual Result<const RegistryContent*, LONG> CurrentContent() = 0;
   // ERROR_SUCCESS when a change could be kept now, else why not (ERROR_ACCESS_DENIED).
   virtual LONG CheckWritable() = 0;
   // Applies change to the content as it is now and keeps the result. Refuses, changing nothing,

@@ -1,7 +1,7 @@
 // The store file's text: what it looks like, that it gives back every byte, and what a damaged
 // one reports.
 
-#include "settings/registry_file.h"
+#include "settings/store/export_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@ namespace {
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-void Put(RegistryTree& tree, HKEY root, const KeyPath& path, const std::string& name,
+void Put(RegistryContent& tree, HKEY root, const KeyPath& path, const std::string& name,
          std::uint32_t type, std::string_view data) {
   bool created = false;
   tree.Create(root, path, created)->SetValue(name, type, BytesOf(data));
 }
 
 // The data of a value, or "<missing>".
-std::string DataOf(const RegistryTree& tree, HKEY root, const KeyPath& path,
+std::string DataOf(const RegistryContent& tree, HKEY root, const KeyPath& path,
                    const std::string& name) {
   const RegistryKey* key = tree.Find(root, path);
   const RegistryValue* value = key != nullptr ? key->FindValue(name) : nullptr;
@@ -29,17 +29,17 @@ std::string DataOf(const RegistryTree& tree, HKEY root, const KeyPath& path,
   return std::string(value->data.begin(), value->data.end());
 }
 
-RegistryTree Parsed(std::string_view text) {
-  auto parsed = ParseRegistryFile(text);
+RegistryContent Parsed(std::string_view text) {
+  auto parsed = ParseExportText(text);
   if (!parsed) {
-    ADD_FAILURE() << DescribeRegistryFileFailure(parsed.error());
-    return RegistryTree();
+    ADD_FAILURE() << DescribeExportTextFailure(parsed.error());
+    return RegistryContent();
   }
   return std::move(parsed.value());
 }
 
 TEST(RegistryFile, WritesKeysAndValuesInTheExportFormat) {
-  RegistryTree tree;
+  RegistryContent tree;
   bool created = false;
   tree.Create(HKEY_LOCAL_MACHINE, {"software", "Osmarin", "Kestrova"}, created);
   Put(tree, HKEY_LOCAL_MACHINE, {"software", "Osmarin"}, "OrvaneObjIDFile", REG_SZ,
@@ -82,12 +82,12 @@ TEST(RegistryFile, WritesKeysAndValuesInTheExportFormat) {
       "[HKEY_DYN_DATA\\Gr\xC3\xB6\xC3\x9F"
       "e]\n"
       "\"max\"=hex(ffffffff):\n";
-  const std::string text = SerializeRegistryFile(tree);
+  const std::string text = WriteExportText(tree);
   EXPECT_EQ(text, expected);
 
   // It reads back into the same registry.
-  const RegistryTree back = Parsed(text);
-  EXPECT_EQ(SerializeRegistryFile(back), expected);
+  const RegistryContent back = Parsed(text);
+  EXPECT_EQ(WriteExportText(back), expected);
   EXPECT_EQ(DataOf(back, HKEY_LOCAL_MACHINE, {"Software", "Osmarin"}, "OrvaneObjIDFile"),
             std::string("C:\\Games\\\"x\"\x80\0", 14));
   EXPECT_EQ(DataOf(back, HKEY_CURRENT_USER, {}, ""), std::string("at the root\0", 12));
@@ -106,19 +106,19 @@ TEST(RegistryFile, GivesBackEveryByteValueInNamesTextsAndHexData) {
     if (c != '\0' && c != '\n') text.push_back(c);
     if (c != '\0' && c != '\n' && c != '\\') keyName.push_back(c);
   }
-  RegistryTree tree;
+  RegistryContent tree;
   Put(tree, HKEY_USERS, {keyName, "sub"}, text, REG_SZ, text + '\0');
   Put(tree, HKEY_USERS, {keyName, "sub"}, "hex", REG_BINARY, allBytes);
   Put(tree, HKEY_USERS, {keyName, "sub"}, "text with every byte", REG_SZ, allBytes);
 
-  const std::string file = SerializeRegistryFile(tree);
+  const std::string file = WriteExportText(tree);
   // The text with its terminating zero is written quoted, the rest as hex.
   const std::size_t hexText = file.find("hex(1)");
   EXPECT_NE(hexText, std::string::npos);
   EXPECT_EQ(hexText, file.rfind("hex(1)"));
   EXPECT_NE(file.find("hex(3)"), std::string::npos);
 
-  const RegistryTree back = Parsed(file);
+  const RegistryContent back = Parsed(file);
   const RegistryKey* key = back.Find(HKEY_USERS, {keyName, "sub"});
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(back.Root(HKEY_USERS)->SubKeys()[0]->name(), keyName);
@@ -134,11 +134,11 @@ TEST(RegistryFile, LongHexListsGoOnOverIndentedLines) {
   std::string data;
   for (int i = 0; i < 1000; ++i) data.push_back(static_cast<char>(i * 7));
   const std::string longName(90, 'n');
-  RegistryTree tree;
+  RegistryContent tree;
   Put(tree, HKEY_CURRENT_CONFIG, {"K"}, "blob", REG_BINARY, data);
   Put(tree, HKEY_CURRENT_CONFIG, {"K"}, longName, REG_BINARY, data.substr(0, 30));
 
-  const std::string file = SerializeRegistryFile(tree);
+  const std::string file = WriteExportText(tree);
   std::istringstream lines(file);
   std::string line;
   std::string previous;
@@ -157,7 +157,7 @@ TEST(RegistryFile, LongHexListsGoOnOverIndentedLines) {
   }
   EXPECT_GT(continued, 1000 * 3 / 80);
 
-  const RegistryTree back = Parsed(file);
+  const RegistryContent back = Parsed(file);
   EXPECT_EQ(DataOf(back, HKEY_CURRENT_CONFIG, {"K"}, "blob"), data);
   EXPECT_EQ(DataOf(back, HKEY_CURRENT_CONFIG, {"K"}, longName), data.substr(0, 30));
 }
@@ -188,7 +188,7 @@ TEST(RegistryFile, ReadsWhatAnEditorMayLeaveBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RegistryTree tree = Parsed(c.text);
+    const RegistryContent tree = Parsed(c.text);
     ASSERT_NE(tree.Find(HKEY_USERS, {"K"}), nullptr);
     for (const auto& [name, data] : c.values) {
       EXPECT_EQ(DataOf(tree, HKEY_USERS, {"K"}, name), data) << name;
@@ -196,12 +196,57 @@ TEST(RegistryFile, ReadsWhatAnEditorMayLeaveBehind) {
   }
 
   // An empty file is an empty registry.
-  const RegistryTree empty = Parsed("");
-  EXPECT_EQ(SerializeRegistryFile(empty), "REGEDIT4\n");
+  const RegistryContent empty = Parsed("");
+  EXPECT_EQ(WriteExportText(empty), "REGEDIT4\n");
+}
+
+TEST(RegistryFile, ReadsBlanksAndKeepsCommentLinesWhereTheyStood) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string written;
+  };
+  const std::string kv = "REGEDIT4\n\n[HKEY_USERS\\K]\n\"v\"=\"x\"\n";
+  const std::vector<Case> cases = {
+      {"a blank after ]", "REGEDIT4\n[HKEY_USERS\\K] \n\"v\"=\"x\"\n", kv},
+      {"blanks and a tab after a value", "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=\"x\" \t\n", kv},
+      {"a blank after the header", "REGEDIT4 \r\n[HKEY_USERS\\K]\r\n\"v\"=\"x\"\r\n", kv},
+      {"lines of blanks", "REGEDIT4\n   \n[HKEY_USERS\\K]\n\t\n\"v\"=\"x\"\n  ", kv},
+      {"blanks after a hex line that goes on, and after its last",
+       "REGEDIT4\n[HKEY_USERS\\K]\n\"v\"=hex(1):41,\\  \n  42  \n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n\"v\"=hex(1):41,42\n"},
+      {"comments before the first key, a key, a value and at the end",
+       "REGEDIT4\n; Written by hand.\n\n[HKEY_USERS\\K]\n\"a\"=\"1\"\n; about v\n  ;  indented \n"
+       "\"v\"=\"x\"\n\n; about L\n[HKEY_USERS\\L]\n; the end\n",
+       "REGEDIT4\n; Written by hand.\n\n[HKEY_USERS\\K]\n\"a\"=\"1\"\n; about v\n  ;  indented\n"
+       "\"v\"=\"x\"\n\n; about L\n[HKEY_USERS\\L]\n; the end\n"},
+      {"comments go with their keys, which are written in order",
+       "REGEDIT4\n[HKEY_USERS\\B]\n; about A\n[HKEY_USERS\\A]\n; about the root\n"
+       "[HKEY_CURRENT_USER]\n",
+       "REGEDIT4\n\n; about the root\n[HKEY_CURRENT_USER]\n\n; about A\n[HKEY_USERS\\A]\n\n"
+       "[HKEY_USERS\\B]\n"},
+      {"a file of comments only", "REGEDIT4\n;one\n\n; two\n", "REGEDIT4\n;one\n; two\n"},
+      {"comments in any characters, or not UTF-8 at all",
+       "REGEDIT4\n[HKEY_USERS\\K]\n; \xD0\x9F\xD1\x83\xD1\x82\xD1\x8C \xE2\x9C\x93\n; Gr\xF6\xDF"
+       "e\n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n; \xD0\x9F\xD1\x83\xD1\x82\xD1\x8C \xE2\x9C\x93\n; Gr\xF6\xDF"
+       "e\n"},
+      {"a comment in Windows-1252 characters",
+       "REGEDIT4\n[HKEY_USERS\\K]\n; Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC\n",
+       "REGEDIT4\n\n[HKEY_USERS\\K]\n; Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string written = WriteExportText(Parsed(c.text));
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(WriteExportText(Parsed(written)), written);
+  }
 }
 
 TEST(RegistryFile, ReadsTheHandWrittenFormsOfBinaryAndDwordData) {
-  const RegistryTree tree =
+  const RegistryContent tree =
       Parsed("\xEF\xBB\xBFREGEDIT4\n[HKEY_USERS\\K]\n\"b\"=hex:01,ff\n\"d\"=dword:1234abCD\n");
   const RegistryKey* key = tree.Find(HKEY_USERS, {"K"});
   ASSERT_NE(key, nullptr);
@@ -212,7 +257,7 @@ TEST(RegistryFile, ReadsTheHandWrittenFormsOfBinaryAndDwordData) {
   EXPECT_EQ(key->FindValue("d")->type, 4u);
   EXPECT_EQ(key->FindValue("d")->data, (Bytes{0xCD, 0xAB, 0x34, 0x12}));
   // Written back in the one form the store writes for data that is not a quoted text.
-  EXPECT_EQ(SerializeRegistryFile(tree),
+  EXPECT_EQ(WriteExportText(tree),
             "REGEDIT4\n\n[HKEY_USERS\\K]\n\"b\"=hex(3):01,ff\n\"d\"=hex(4):cd,ab,34,12\n");
 }
 
@@ -223,55 +268,56 @@ TEST(RegistryFile, ADamagedFileNamesTheLineAndWhatIsWrong) {
 
   struct Case {
     std::string text;
-    RegistryFileError error;
+    ExportTextError error;
     std::size_t line;
   };
   const std::string key = "REGEDIT4\n\n[HKEY_USERS\\K]\n";  // a value on line 4 follows
   const std::vector<Case> cases = {
-      {"REGEDIT5\n", RegistryFileError::MissingHeader, 1},
-      {"\n[HKEY_USERS\\K]\n", RegistryFileError::MissingHeader, 1},
-      {"\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n", RegistryFileError::NotWindows1252, 1},  // U+FEFF
-      {"REGEDIT4\n\n[HKEY_USERS\\K\n", RegistryFileError::UnterminatedKey, 3},
-      {"REGEDIT4\n[HKEY_NOWHERE\\K]\n", RegistryFileError::UnknownRootKey, 2},
-      {"REGEDIT4\n[HKEY_USERS\\a\\\\b]\n", RegistryFileError::BadKeyName, 2},
-      {"REGEDIT4\n[HKEY_USERS\\]\n", RegistryFileError::BadKeyName, 2},
-      {"REGEDIT4\n" + tooDeep + "\n", RegistryFileError::BadKeyName, 2},
-      {"REGEDIT4\n\"v\"=\"x\"\n", RegistryFileError::ValueOutsideKey, 2},
-      {key + "\"v\"=\"x\n", RegistryFileError::UnterminatedText, 4},
-      {key + "\"v=\"x\"\n", RegistryFileError::MissingEquals, 4},
-      {key + "\"v\"=\"a\\n\"\n", RegistryFileError::UnknownEscape, 4},
-      {key + "\"v\"\n", RegistryFileError::MissingEquals, 4},
-      {key + "\"v\"=word:00000001\n", RegistryFileError::UnknownData, 4},
-      {key + "\"v\"=dword:0000001\n", RegistryFileError::BadDword, 4},
-      {key + "\"v\"=dword:000000001\n", RegistryFileError::BadDword, 4},
-      {key + "\"v\"=dword:0000000g\n", RegistryFileError::BadDword, 4},
-      {key + "\"v\"=hex:0g\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(zz):01\n", RegistryFileError::BadType, 4},
-      {key + "\"v\"=hex(123456789):01\n", RegistryFileError::BadType, 4},
-      {key + "\"v\"=hex(1:01\n", RegistryFileError::BadType, 4},
-      {key + "\"v\"=hex(1):0g\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(1):1\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(1):01,\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(1):01 02\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(1):01\\\n  02\n", RegistryFileError::BadHexByte, 4},
-      {key + "\"v\"=hex(1):01,\\\n  02,\\\n  0x\n", RegistryFileError::BadHexByte, 6},
-      {key + "\"v\"=hex(1):01,\\\n", RegistryFileError::UnfinishedHex, 4},
-      {key + "\"v\"=\"x\" \n", RegistryFileError::TrailingCharacters, 4},
-      {key + "v=\"x\"\n", RegistryFileError::UnrecognisedLine, 4},
-      {key + "; a comment\n", RegistryFileError::UnrecognisedLine, 4},
-      {key + "\"v\"=\"\xFF\"\n", RegistryFileError::NotWindows1252, 4},
-      {key + "\"v\"=\"\xC4\x80\"\n", RegistryFileError::NotWindows1252, 4},  // U+0100
-      {key + "\"v\"=hex(1):01,\\\n  \xC4\x80\n", RegistryFileError::NotWindows1252, 5},
+      {"REGEDIT5\n", ExportTextError::MissingHeader, 1},
+      {"\n[HKEY_USERS\\K]\n", ExportTextError::MissingHeader, 1},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n", ExportTextError::NotWindows1252, 1},  // U+FEFF
+      {"REGEDIT4\n\n[HKEY_USERS\\K\n", ExportTextError::UnterminatedKey, 3},
+      {"REGEDIT4\n[HKEY_NOWHERE\\K]\n", ExportTextError::UnknownRootKey, 2},
+      {"REGEDIT4\n[HKEY_USERS\\a\\\\b]\n", ExportTextError::BadKeyName, 2},
+      {"REGEDIT4\n[HKEY_USERS\\]\n", ExportTextError::BadKeyName, 2},
+      {"REGEDIT4\n" + tooDeep + "\n", ExportTextError::BadKeyName, 2},
+      {"REGEDIT4\n\"v\"=\"x\"\n", ExportTextError::ValueOutsideKey, 2},
+      {key + "\"v\"=\"x\n", ExportTextError::UnterminatedText, 4},
+      {key + "\"v=\"x\"\n", ExportTextError::MissingEquals, 4},
+      {key + "\"v\"=\"a\\n\"\n", ExportTextError::UnknownEscape, 4},
+      {key + "\"v\"\n", ExportTextError::MissingEquals, 4},
+      {key + "\"v\"=word:00000001\n", ExportTextError::UnknownData, 4},
+      {key + "\"v\"=dword:0000001\n", ExportTextError::BadDword, 4},
+      {key + "\"v\"=dword:000000001\n", ExportTextError::BadDword, 4},
+      {key + "\"v\"=dword:0000000g\n", ExportTextError::BadDword, 4},
+      {key + "\"v\"=hex:0g\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(zz):01\n", ExportTextError::BadType, 4},
+      {key + "\"v\"=hex(123456789):01\n", ExportTextError::BadType, 4},
+      {key + "\"v\"=hex(1:01\n", ExportTextError::BadType, 4},
+      {key + "\"v\"=hex(1):0g\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):1\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01,\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01 02\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01\\\n  02\n", ExportTextError::BadHexByte, 4},
+      {key + "\"v\"=hex(1):01,\\\n  02,\\\n  0x\n", ExportTextError::BadHexByte, 6},
+      {key + "\"v\"=hex(1):01,\\\n", ExportTextError::UnfinishedHex, 4},
+      {key + "\"v\"=\"x\" y\n", ExportTextError::TrailingCharacters, 4},
+      {key + "v=\"x\"\n", ExportTextError::UnrecognisedLine, 4},
+      {key + "# not a comment\n", ExportTextError::UnrecognisedLine, 4},
+      {key + "\"v\"=hex(1):01,\\\n; a comment\n", ExportTextError::BadHexByte, 5},
+      {key + "\"v\"=\"\xFF\"\n", ExportTextError::NotWindows1252, 4},
+      {key + "\"v\"=\"\xC4\x80\"\n", ExportTextError::NotWindows1252, 4},  // U+0100
+      {key + "\"v\"=hex(1):01,\\\n  \xC4\x80\n", ExportTextError::NotWindows1252, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
-    const auto parsed = ParseRegistryFile(c.text);
+    const auto parsed = ParseExportText(c.text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().error, c.error);
     EXPECT_EQ(parsed.error().line, c.line);
   }
 
-  EXPECT_EQ(DescribeRegistryFileFailure({RegistryFileError::UnterminatedKey, 3}),
+  EXPECT_EQ(DescribeExportTextFailure({ExportTextError::UnterminatedKey, 3}),
             "line 3: a key line without its closing ]");
 }
 

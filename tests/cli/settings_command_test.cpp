@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/columns.h"
 #include "settings/settings_mod.h"
 #include "tests/settings/backends.h"
 
@@ -97,6 +98,25 @@ TEST(SettingsCommand, ListsEveryKeyAndValueWithTypeDataAndTerminatingZero) {
   EXPECT_FALSE(fs::exists(dir / "none.reg"));
 }
 
+TEST(SettingsCommand, OneLongValueLengthensOnlyItsOwnLine) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  const std::string huge(200'000, 'h');
+  WriteFileBytes(store, "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"Huge\"=\"" + huge +
+                            "\"\n\"Small\"=hex(1):43\n");
+  const CommandRun run = List(store);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, store.string() +
+                         ": registry store\n"
+                         "HKEY_CURRENT_USER\\K\n"
+                         "    \"Huge\"   REG_SZ  \"" +
+                         huge +
+                         "\"  terminating zero\n"
+                         "    \"Small\"  REG_SZ  \"C\"" +
+                         std::string(cli::Columns::kMaxPaddedWidth - 3 + 2, ' ') +
+                         "no terminating zero\n");
+}
+
 TEST(SettingsCommand, ADamagedStoreIsOneLineNamingTheLine) {
   TempDir dir;
   const fs::path store = dir / "registry.reg";
@@ -158,6 +178,12 @@ TEST(SettingsCommand, SetObjectsFileRefusesAPathTheViewerCouldNotUse) {
        "represent, so the viewer could not open it\n"},
       {std::string(255, 'p'),
        "cutseq: the path has 255 characters; the viewer reads at most 254\n"},
+      {"  /x y.dat",
+       "cutseq: the path begins with a blank, which the viewer drops when it reads the path back, "
+       "so it would open another file; give the path without leading blanks\n"},
+      {" ",
+       "cutseq: the path begins with a blank, which the viewer drops when it reads the path back, "
+       "so it would open another file; give the path without leading blanks\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -165,6 +191,32 @@ TEST(SettingsCommand, SetObjectsFileRefusesAPathTheViewerCouldNotUse) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, c.message);
     EXPECT_FALSE(fs::exists(dir / "registry.reg"));
+  }
+}
+
+TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
+  struct Case {
+    std::string argument;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"Orvane4Objects.dat",
+       "cutseq: warning: \"Orvane4Objects.dat\" is a relative path, which the viewer opens from "
+       "whatever folder it is started in\n"},
+      {"../data/x y.dat",
+       "cutseq: warning: \"../data/x y.dat\" is a relative path, which the viewer opens from "
+       "whatever folder it is started in\n"},
+      {"/data/x y.dat  ", ""},  // blanks at the end are read back
+      {"", ""},                 // the object-ID file beside the viewer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    FileBackend backend;
+    const CommandRun run = SetObjects(backend.store, c.argument);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, c.warning);
+    RegisterMod mod(backend.registry, nullptr);
+    EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, c.argument);
   }
 }
 

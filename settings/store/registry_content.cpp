@@ -1,4 +1,4 @@
-#include "settings/registry_tree.h"
+#include "settings/store/registry_content.h"
 
 #include <utility>
 
@@ -11,6 +11,15 @@ std::string FoldedName(std::string_view name) { return UpperCaseText(name); }
 
 std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
 
+void VisitKeyAndBelow(
+    const std::string& path, const RegistryKey& key, bool isRoot,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {
+  if (!isRoot || !key.values().empty() || !key.comments().empty()) visit(path, key);
+  for (const RegistryKey* subKey : key.SubKeys()) {
+    VisitKeyAndBelow(path + '\\' + subKey->name(), *subKey, false, visit);
+  }
+}
+
 }  // namespace
 
 bool IsStorableName(std::string_view name) {
@@ -22,15 +31,19 @@ const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
   return found == valueIndexByFoldedName_.end() ? nullptr : &values_[found->second];
 }
 
-void RegistryKey::SetValue(std::string_view name, std::uint32_t type, Bytes data) {
+RegistryValue& RegistryKey::SetValue(std::string_view name, std::uint32_t type, Bytes data) {
   const auto [slot, inserted] = valueIndexByFoldedName_.emplace(FoldedName(name), values_.size());
   if (inserted) {
-    values_.push_back(RegistryValue{std::string(name), type, std::move(data)});
-    return;
+    return values_.emplace_back(RegistryValue{std::string(name), type, std::move(data), {}});
   }
   RegistryValue& existing = values_[slot->second];
   existing.type = type;
   existing.data = std::move(data);
+  return existing;
+}
+
+void RegistryKey::AddComments(const CommentLines& lines) {
+  comments_.insert(comments_.end(), lines.begin(), lines.end());
 }
 
 std::vector<const RegistryKey*> RegistryKey::SubKeys() const {
@@ -65,21 +78,21 @@ std::optional<KeyPath> SplitKeyPath(std::string_view subKey) {
   }
 }
 
-RegistryTree::RegistryTree() {
+RegistryContent::RegistryContent() {
   for (const PredefinedRootKey& root : kPredefinedRootKeys) {
     roots_.push_back(std::make_unique<RegistryKey>(std::string(root.name)));
   }
 }
 
-const RegistryKey* RegistryTree::Root(HKEY root) const {
+const RegistryKey* RegistryContent::Root(HKEY root) const {
   return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
 }
 
-RegistryKey* RegistryTree::Root(HKEY root) {
+RegistryKey* RegistryContent::Root(HKEY root) {
   return IsPredefinedRootKey(root) ? roots_[RootIndex(root)].get() : nullptr;
 }
 
-const RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) const {
+const RegistryKey* RegistryContent::Find(HKEY root, const KeyPath& path) const {
   const RegistryKey* key = Root(root);
   for (auto name = path.begin(); key != nullptr && name != path.end(); ++name) {
     key = key->FindSubKey(*name);
@@ -87,11 +100,11 @@ const RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) const {
   return key;
 }
 
-RegistryKey* RegistryTree::Find(HKEY root, const KeyPath& path) {
+RegistryKey* RegistryContent::Find(HKEY root, const KeyPath& path) {
   return const_cast<RegistryKey*>(std::as_const(*this).Find(root, path));
 }
 
-RegistryKey* RegistryTree::Create(HKEY root, const KeyPath& path, bool& created) {
+RegistryKey* RegistryContent::Create(HKEY root, const KeyPath& path, bool& created) {
   created = false;
   RegistryKey* key = Root(root);
   if (key == nullptr) return nullptr;
@@ -101,6 +114,22 @@ RegistryKey* RegistryTree::Create(HKEY root, const KeyPath& path, bool& created)
     created = created || made;
   }
   return key;
+}
+
+void RegistryContent::AddOpeningComments(const CommentLines& lines) {
+  openingComments_.insert(openingComments_.end(), lines.begin(), lines.end());
+}
+
+void RegistryContent::AddClosingComments(const CommentLines& lines) {
+  closingComments_.insert(closingComments_.end(), lines.begin(), lines.end());
+}
+
+void ForEachShownKey(
+    const RegistryContent& content,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    VisitKeyAndBelow(std::string(root.name), *content.Root(root.key), true, visit);
+  }
 }
 
 }  // namespace quindle

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "settings/registry_tree.h"
+#include "settings/store/registry_content.h"
 
 // The registry store's file: the registry export text, in UTF-8, that a user can read and edit.
 //
@@ -22,10 +22,11 @@
 // written as a quoted text ("\\" and "\"" escaped). Every other value is written as hex(N): and
 // its exact bytes, N its type in hex; long lines go on after ",\" on lines indented by two
 // blanks. "@" names the default value (empty name). Every key below a root key has its line,
-// values or not; a root key has one only when it holds values.
+// values or not; a root key has one only when it holds values or comment lines. Lines that begin
+// with ";" are comments, kept where they stand (see ParseExportText).
 namespace quindle {
 
-enum class RegistryFileError {
+enum class ExportTextError {
   MissingHeader,       // the first line is not REGEDIT4
   NotWindows1252,      // invalid UTF-8, or a character outside Windows-1252
   UnterminatedKey,     // a key line without its closing bracket
@@ -44,20 +45,26 @@ enum class RegistryFileError {
   UnrecognisedLine,    // any other line
 };
 
-struct RegistryFileFailure {
-  RegistryFileError error;
+struct ExportTextFailure {
+  ExportTextError error;
   std::size_t line;  // counted from 1
 };
 
 // "line 7: a key line without its closing bracket" and the like.
-std::string DescribeRegistryFileFailure(const RegistryFileFailure& failure);
+std::string DescribeExportTextFailure(const ExportTextFailure& failure);
 
 // The registry that a store file holds. An empty file holds an empty registry; the last line
-// may lack its line feed, and lines may end in a carriage return. A key that appears twice
-// gathers the values of both; a value that appears twice keeps its later data.
-Result<RegistryTree, RegistryFileFailure> ParseRegistryFile(std::string_view utf8);
+// may lack its line feed, and lines may end in a carriage return. Blanks (and tabs) at the end
+// of a line, and lines of blanks, mean nothing. A line whose first character other than a blank
+// is ";" is a comment: it is kept byte for byte, whatever characters it holds, with the key or
+// value line that follows it, and written back before that line. Comments that a blank line
+// parts from the first key line are the file's own and follow the REGEDIT4 line; those after
+// the last key or value line end it. A key that appears twice gathers the values and comments
+// of both; a value that appears twice keeps its later data.
+Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8);
 
-// The store file text of a registry, in UTF-8, ending with a line feed.
-std::string SerializeRegistryFile(const RegistryTree& tree);
+// The store file text of a registry, in UTF-8, ending with a line feed; its comment lines as
+// they were read, each before the key or value line that it was read before.
+std::string WriteExportText(const RegistryContent& content);
 
 }  // namespace quindle

@@ -1,4 +1,4 @@
-#include "settings/tree_registry.h"
+#include "settings/store/registry_operations.h"
 
 #include <algorithm>
 
@@ -10,21 +10,21 @@ constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 }  // namespace
 
-std::optional<TreeRegistry::OpenKey> TreeRegistry::Resolve(HKEY key) const {
+std::optional<RegistryOperations::OpenKey> RegistryOperations::Resolve(HKEY key) const {
   if (IsPredefinedRootKey(key)) return OpenKey{key, {}, KEY_ALL_ACCESS};
   const auto found = handles_.find(key);
   if (found == handles_.end()) return std::nullopt;
   return found->second;
 }
 
-HKEY TreeRegistry::AddHandle(OpenKey key) {
+HKEY RegistryOperations::AddHandle(OpenKey key) {
   const HKEY handle = nextHandle_++;
   handles_.emplace(handle, std::move(key));
   return handle;
 }
 
-LONG TreeRegistry::RegOpenKeyExA(HKEY root, const std::string& subKey, std::uint32_t /*options*/,
-                                 REGSAM access, HKEY* key) {
+LONG RegistryOperations::RegOpenKeyExA(HKEY root, const std::string& subKey,
+                                       std::uint32_t /*options*/, REGSAM access, HKEY* key) {
   if (key == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsPredefinedRootKey(root)) return ERROR_INVALID_HANDLE;
   const auto path = SplitKeyPath(subKey);
@@ -40,9 +40,9 @@ LONG TreeRegistry::RegOpenKeyExA(HKEY root, const std::string& subKey, std::uint
   return ERROR_SUCCESS;
 }
 
-LONG TreeRegistry::RegQueryValueExA(HKEY key, const std::string& valueName,
-                                    std::uint32_t* /*reserved*/, std::uint32_t* type,
-                                    std::uint8_t* data, std::uint32_t* size) {
+LONG RegistryOperations::RegQueryValueExA(HKEY key, const std::string& valueName,
+                                          std::uint32_t* /*reserved*/, std::uint32_t* type,
+                                          std::uint8_t* data, std::uint32_t* size) {
   const auto open = Resolve(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if ((open->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
@@ -66,13 +66,13 @@ LONG TreeRegistry::RegQueryValueExA(HKEY key, const std::string& valueName,
   return ERROR_SUCCESS;
 }
 
-LONG TreeRegistry::RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) {
+LONG RegistryOperations::RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) {
   if (key == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsPredefinedRootKey(root)) return ERROR_INVALID_HANDLE;
   const auto path = SplitKeyPath(subKey);
   if (!path) return ERROR_BAD_PATHNAME;
-  const LONG status = ApplyChange([&](RegistryTree& tree, bool& changed) {
-    tree.Create(root, *path, changed);
+  const LONG status = ApplyChange([&](RegistryContent& content, bool& changed) {
+    content.Create(root, *path, changed);
     return ERROR_SUCCESS;
   });
   if (status != ERROR_SUCCESS) return status;
@@ -80,16 +80,16 @@ LONG TreeRegistry::RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key
   return ERROR_SUCCESS;
 }
 
-LONG TreeRegistry::RegSetValueExA(HKEY key, const std::string& valueName,
-                                  std::uint32_t /*reserved*/, std::uint32_t type,
-                                  const std::uint8_t* data, std::uint32_t size) {
+LONG RegistryOperations::RegSetValueExA(HKEY key, const std::string& valueName,
+                                        std::uint32_t /*reserved*/, std::uint32_t type,
+                                        const std::uint8_t* data, std::uint32_t size) {
   const auto open = Resolve(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if ((open->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   if ((data == nullptr && size > 0) || !IsStorableName(valueName)) return ERROR_INVALID_PARAMETER;
   Bytes bytes(data, data + size);
-  return ApplyChange([&](RegistryTree& tree, bool& changed) {
-    RegistryKey* found = tree.Find(open->root, open->path);
+  return ApplyChange([&](RegistryContent& content, bool& changed) {
+    RegistryKey* found = content.Find(open->root, open->path);
     if (found == nullptr) return ERROR_KEY_DELETED;
     found->SetValue(valueName, type, std::move(bytes));
     changed = true;
@@ -97,7 +97,7 @@ LONG TreeRegistry::RegSetValueExA(HKEY key, const std::string& valueName,
   });
 }
 
-LONG TreeRegistry::RegCloseKey(HKEY key) {
+LONG RegistryOperations::RegCloseKey(HKEY key) {
   if (IsPredefinedRootKey(key)) return ERROR_SUCCESS;
   return handles_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,10 +18,16 @@
 // (Windows-1252 case folding).
 namespace quindle {
 
+// Comment lines of a hand-edited store file, byte for byte as they stand in the file (its
+// UTF-8, or whatever else an editor put there), kept with what follows them so that they are
+// written back where they stood.
+using CommentLines = std::vector<std::string>;
+
 struct RegistryValue {
   std::string name;  // empty for the key's default value
   std::uint32_t type = 0;
   Bytes data;
+  CommentLines comments;  // the comment lines before the value's line
 };
 
 // Whether a text can be a key or value name: key and value names travel as zero-terminated
@@ -40,8 +47,12 @@ class RegistryKey {
   const std::vector<RegistryValue>& values() const { return values_; }
   const RegistryValue* FindValue(std::string_view name) const;
   // Creates the value, or replaces the type and data of the one that matches name; that one
-  // keeps the letter case of its name.
-  void SetValue(std::string_view name, std::uint32_t type, Bytes data);
+  // keeps the letter case of its name and its comment lines.
+  RegistryValue& SetValue(std::string_view name, std::uint32_t type, Bytes data);
+
+  // The comment lines before the key's line.
+  const CommentLines& comments() const { return comments_; }
+  void AddComments(const CommentLines& lines);
 
   // Sub-keys in the order of their case-folded names.
   std::vector<const RegistryKey*> SubKeys() const;
@@ -51,6 +62,7 @@ class RegistryKey {
 
  private:
   std::string name_;
+  CommentLines comments_;
   std::vector<RegistryValue> values_;
   std::unordered_map<std::string, std::size_t> valueIndexByFoldedName_;
   std::map<std::string, std::unique_ptr<RegistryKey>> subKeysByFoldedName_;
@@ -60,7 +72,7 @@ class RegistryKey {
 using KeyPath = std::vector<std::string>;
 
 // How many keys deep a path may go below its root key, as on the platform; it also bounds the
-// recursion over a tree read from a file.
+// recursion over a content read from a file.
 inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // The path that a sub-key text names; empty text names the root key itself. nullopt when a name
@@ -68,13 +80,13 @@ inline constexpr std::size_t kMaxKeyDepth = 512;
 // path is deeper than kMaxKeyDepth.
 std::optional<KeyPath> SplitKeyPath(std::string_view subKey);
 
-class RegistryTree {
+class RegistryContent {
  public:
-  RegistryTree();
-  RegistryTree(const RegistryTree&) = delete;
-  RegistryTree& operator=(const RegistryTree&) = delete;
-  RegistryTree(RegistryTree&&) = default;
-  RegistryTree& operator=(RegistryTree&&) = default;
+  RegistryContent();
+  RegistryContent(const RegistryContent&) = delete;
+  RegistryContent& operator=(const RegistryContent&) = delete;
+  RegistryContent(RegistryContent&&) = default;
+  RegistryContent& operator=(RegistryContent&&) = default;
 
   // The root key for one of the seven predefined values; null for any other value.
   const RegistryKey* Root(HKEY root) const;
@@ -86,9 +98,25 @@ class RegistryTree {
   // Null only for a root value outside the seven.
   RegistryKey* Create(HKEY root, const KeyPath& path, bool& created);
 
+  // The comment lines before every key and value, and those after them.
+  const CommentLines& openingComments() const { return openingComments_; }
+  const CommentLines& closingComments() const { return closingComments_; }
+  void AddOpeningComments(const CommentLines& lines);
+  void AddClosingComments(const CommentLines& lines);
+
  private:
   // In the order of kPredefinedRootKeys.
   std::vector<std::unique_ptr<RegistryKey>> roots_;
+  CommentLines openingComments_;
+  CommentLines closingComments_;
 };
+
+// Calls visit with each key that the content shows, and its full path from its root key name
+// ("HKEY_CURRENT_USER\\Software"), in the order of the store file: root keys in the order of
+// their values, each followed by its sub-keys depth first. Every key below a root key is shown,
+// values or not; a root key only when it holds values or comment lines.
+void ForEachShownKey(
+    const RegistryContent& content,
+    const std::function<void(const std::string& path, const RegistryKey& key)>& visit);
 
 }  // namespace quindle

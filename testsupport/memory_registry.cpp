@@ -1,4 +1,4 @@
-#include "settings/memory_registry.h"
+#include "testsupport/memory_registry.h"
 
 namespace quindle {
 
@@ -7,7 +7,7 @@ LONG MemoryRegistry::CheckWritable() { return writesDenied_ ? ERROR_ACCESS_DENIE
 LONG MemoryRegistry::ApplyChange(const Change& change) {
   if (const LONG writable = CheckWritable(); writable != ERROR_SUCCESS) return writable;
   bool changed = false;
-  return change(tree_, changed);
+  return change(content_, changed);
 }
 
 }  // namespace quindle

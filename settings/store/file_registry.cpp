@@ -1,4 +1,4 @@
-#include "settings/file_registry.h"
+#include "settings/store/file_registry.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -27,7 +27,7 @@ IoFailure WriteFailure(const fs::path& path, int error) {
 }
 
 LONG CodeOf(const StoreFailure& failure) {
-  if (std::holds_alternative<RegistryFileFailure>(failure.cause)) return ERROR_BADDB;
+  if (std::holds_alternative<ExportTextFailure>(failure.cause)) return ERROR_BADDB;
   return std::get<IoFailure>(failure.cause).code == IoError::AccessDenied
              ? ERROR_ACCESS_DENIED
              : ERROR_REGISTRY_IO_FAILED;
@@ -75,8 +75,8 @@ class StoreLock {
 }  // namespace
 
 std::string DescribeStoreFailure(const StoreFailure& failure) {
-  if (const auto* parse = std::get_if<RegistryFileFailure>(&failure.cause)) {
-    return failure.store.string() + " " + DescribeRegistryFileFailure(*parse);
+  if (const auto* parse = std::get_if<ExportTextFailure>(&failure.cause)) {
+    return failure.store.string() + " " + DescribeExportTextFailure(*parse);
   }
   return DescribeIoFailure(std::get<IoFailure>(failure.cause));
 }
@@ -100,13 +100,13 @@ fs::path FileRegistry::DefaultStorePath() {
   return config / kStoreFolder / kStoreFile;
 }
 
-Result<const RegistryTree*, StoreFailure> FileRegistry::Content() {
+Result<const RegistryContent*, StoreFailure> FileRegistry::Content() {
   auto loaded = Load();
   if (!loaded) return loaded.error();
   return loaded.value();
 }
 
-Result<RegistryTree*, StoreFailure> FileRegistry::Load() {
+Result<RegistryContent*, StoreFailure> FileRegistry::Load() {
   Bytes bytes;
   if (auto file = DiskFile::Open(store_); file) {
     auto read = ReadWholeFile(*file.value());
@@ -115,15 +115,15 @@ Result<RegistryTree*, StoreFailure> FileRegistry::Load() {
   } else if (file.error().code != IoError::NotFound) {
     return StoreFailure{store_, file.error()};
   }
-  if (cachedTree_ && bytes == cachedBytes_) return &*cachedTree_;
+  if (cachedContent_ && bytes == cachedBytes_) return &*cachedContent_;
 
-  cachedTree_.reset();
-  auto parsed = ParseRegistryFile(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  cachedContent_.reset();
+  auto parsed =
+      ParseExportText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!parsed) return StoreFailure{store_, parsed.error()};
   cachedBytes_ = std::move(bytes);
-  cachedTree_ = std::move(parsed.value());
-  return &*cachedTree_;
+  cachedContent_ = std::move(parsed.value());
+  return &*cachedContent_;
 }
 
 LONG FileRegistry::Fail(StoreFailure failure) {
@@ -132,7 +132,7 @@ LONG FileRegistry::Fail(StoreFailure failure) {
   return code;
 }
 
-Result<const RegistryTree*, LONG> FileRegistry::CurrentContent() {
+Result<const RegistryContent*, LONG> FileRegistry::CurrentContent() {
   auto loaded = Load();
   if (!loaded) return Fail(loaded.error());
   lastFailure_.reset();
@@ -174,10 +174,10 @@ LONG FileRegistry::ApplyChange(const Change& change) {
   const LONG status = change(*loaded.value(), changed);
   if (status != ERROR_SUCCESS || !changed) return status;
 
-  const std::string text = SerializeRegistryFile(*loaded.value());
+  const std::string text = WriteExportText(*loaded.value());
   Bytes bytes(text.begin(), text.end());
   if (auto written = WriteFileAtomically(store_, bytes); !written) {
-    cachedTree_.reset();  // it holds the change that did not reach the file
+    cachedContent_.reset();  // it holds the change that did not reach the file
     return Fail(StoreFailure{store_, written.error()});
   }
   cachedBytes_ = std::move(bytes);

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "settings/tree_registry.h"
+#include "settings/store/registry_operations.h"
 
 namespace quindle {
 
 // A registry held in memory only, for tests: it starts empty and goes with the object.
-class MemoryRegistry final : public TreeRegistry {
+class MemoryRegistry final : public RegistryOperations {
  public:
   // From now on every change is refused with ERROR_ACCESS_DENIED, as in a store that cannot be
   // written; reads go on.
   void DenyWrites() { writesDenied_ = true; }
 
-  const RegistryTree& content() const { return tree_; }
+  const RegistryContent& content() const { return content_; }
 
  protected:
-  Result<const RegistryTree*, LONG> CurrentContent() override { return &tree_; }
+  Result<const RegistryContent*, LONG> CurrentContent() override { return &content_; }
   LONG CheckWritable() override;
   LONG ApplyChange(const Change& change) override;
 
  private:
-  RegistryTree tree_;
+  RegistryContent content_;
   bool writesDenied_ = false;
 };
 
