@@ -59,18 +59,51 @@ std::uint64_t RecordSize(const CutSceneRecord& record) {
   return layout::kRecordHeaderSize + layout::kActorEntrySize * record.actorEntries.size();
 }
 
-// The bytes the reader read for table, within a file of length bytes, sorted by start.
+// The end of the bytes that the reader takes from a file of length bytes for a part of kind at
+// offset, size bytes long. A field that the end of the file cuts reads as zero, whatever bytes
+// of it the file holds; the header is read byte by byte.
+std::uint64_t ReadEnd(TablePart::Kind kind, std::uint64_t offset, std::uint64_t size,
+                      std::uint64_t length) {
+  if (offset >= length) return offset;
+  if (length - offset >= size) return offset + size;
+  const std::uint64_t held = length - offset;  // fewer than size
+  switch (kind) {
+    case TablePart::Kind::Header:
+    case TablePart::Kind::Uncovered:
+      return length;
+    case TablePart::Kind::Entry:
+      return offset + (held >= layout::kEntrySecondWord ? layout::kEntrySecondWord : 0);
+    case TablePart::Kind::Record:
+      break;
+  }
+  if (held < layout::kRecordHeaderSize) {
+    if (held < layout::kRecordValues) return offset + held / 2 * 2;  // two int16 fields
+    return offset + layout::kRecordValues +
+           (held - layout::kRecordValues) / layout::kValueSize * layout::kValueSize;
+  }
+  const std::uint64_t actors = held - layout::kRecordActors;
+  const std::uint64_t inActor = actors % layout::kActorEntrySize;
+  const std::uint64_t fieldEnd = inActor >= layout::kActorMeshCount    ? layout::kActorMeshCount
+                                 : inActor >= layout::kActorObjectSlot ? layout::kActorObjectSlot
+                                                                       : 0;
+  return offset + layout::kRecordActors + actors - inActor + fieldEnd;
+}
+
+// The bytes the reader takes for table from a file of length bytes, sorted by start.
 std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
-  std::vector<Span> spans{{0, kFixedPartsEnd}};
+  std::vector<Span> spans;
+  auto add = [&](TablePart::Kind kind, std::uint64_t offset, std::uint64_t size) {
+    spans.push_back({std::min(offset, length), ReadEnd(kind, offset, size, length)});
+  };
+  add(TablePart::Kind::Header, layout::kHeaderOffset, layout::kHeaderSize);
+  for (int number = 1; number <= kTableEntryCount; ++number) {
+    add(TablePart::Kind::Entry, layout::EntryOffset(number), layout::kEntrySize);
+  }
   for (int number = 1; number <= table.recordCount; ++number) {
     const std::int32_t offset = table.entries[number - 1].recordOffset;
     if (offset < 0) continue;  // never read: the reader stops there
-    const auto start = static_cast<std::uint64_t>(offset);
-    spans.push_back({start, start + RecordSize(table.record(number))});
-  }
-  for (Span& span : spans) {
-    span.start = std::min(span.start, length);
-    span.end = std::min(span.end, length);
+    add(TablePart::Kind::Record, static_cast<std::uint64_t>(offset),
+        RecordSize(table.record(number)));
   }
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.start < b.start; });
@@ -134,12 +167,14 @@ TablePart Part(TablePart::Kind kind, int number, std::uint64_t offset, std::uint
   return TablePart{kind, number, offset, size};
 }
 
-bool Covers(const TablePart& part, std::uint64_t position) {
-  return position >= part.offset && position - part.offset < part.size;
+// Whether part wrote the byte at position of a file of length bytes.
+bool Wrote(const TablePart& part, std::uint64_t position, std::uint64_t length) {
+  return position >= part.offset && position < ReadEnd(part.kind, part.offset, part.size, length);
 }
 
 // Writes every part into a file of length zero bytes, refusing bytes that two parts give
-// different values and bytes other than zero past the end.
+// different values and bytes other than zero past the end. The bytes of a field that the end
+// of the file cuts are left to other parts: the reader takes such a field as zero.
 Result<Bytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
                                        std::uint64_t length) {
   Bytes file(static_cast<std::size_t>(length));
@@ -147,24 +182,26 @@ Result<Bytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
   for (std::size_t index = 0; index < parts.size(); ++index) {
     const TablePart& part = parts[index].part;
     const Bytes& bytes = parts[index].bytes;
+    const std::uint64_t readEnd = ReadEnd(part.kind, part.offset, part.size, length);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const std::uint64_t position = part.offset + i;
-      if (position >= length) {
+      if (position >= readEnd) {
         if (bytes[i] == 0) continue;
         BuildFailure failure{BuildError::PastTheEnd, part, {}, 0, 0, length, 0};
-        failure.first = std::max(part.offset, length);
+        failure.first = readEnd;
         failure.last = part.offset + part.size - 1;
         return failure;
       }
       const auto at = static_cast<std::size_t>(position);
       if (written[at] && file[at] != bytes[i]) {
         // The part that wrote the byte first is the one that gave it its value.
-        const auto earlier = std::find_if(parts.begin(), parts.begin() + index,
-                                          [&](const PartToWrite& p) { return Covers(p.part, at); });
+        const auto earlier =
+            std::find_if(parts.begin(), parts.begin() + index,
+                         [&](const PartToWrite& p) { return Wrote(p.part, at, length); });
         const TablePart& other = earlier->part;
         BuildFailure failure{BuildError::PartsDisagree, part, other, 0, 0, length, 0};
         failure.first = std::max(part.offset, other.offset);
-        failure.last = std::min({part.offset + part.size, other.offset + other.size, length}) - 1;
+        failure.last = std::min(readEnd, ReadEnd(other.kind, other.offset, other.size, length)) - 1;
         return failure;
       }
       file[at] = bytes[i];
