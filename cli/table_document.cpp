@@ -102,8 +102,8 @@ class FieldReader {
   std::optional<DocumentFailure> failure_;
 };
 
-std::string Plural(std::size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+std::string Plural(std::size_t count, const char* noun, const char* nouns) {
+  return std::to_string(count) + " " + (count == 1 ? noun : nouns);
 }
 
 std::string ReadHeader(FieldReader& reader, const json& document) {
@@ -116,8 +116,9 @@ std::string ReadHeader(FieldReader& reader, const json& document) {
     return {};
   }
   if (text->size() != kHeaderLength) {
-    reader.Fail(path, QuotedText(*text) + " holds " + Plural(text->size(), "character") +
-                          "; a header holds " + std::to_string(kHeaderLength));
+    reader.Fail(path, QuotedText(*text) + " holds " +
+                          Plural(text->size(), "character", "characters") + "; a header holds " +
+                          std::to_string(kHeaderLength));
   }
   return *text;
 }
@@ -127,7 +128,7 @@ void ReadEntries(FieldReader& reader, const json& document, TableImage& image) {
   const json* entries = reader.Member(document, path, false);
   if (!entries || !reader.Expect(*entries, path, &json::is_array, "an array")) return;
   if (entries->size() != kTableEntryCount) {
-    reader.Fail(path, "holds " + Plural(entries->size(), "entry") + "; a table has " +
+    reader.Fail(path, "holds " + Plural(entries->size(), "entry", "entries") + "; a table has " +
                           std::to_string(kTableEntryCount));
     return;
   }
@@ -161,8 +162,8 @@ CutSceneRecord ReadRecord(FieldReader& reader, const json& object, const Path& p
   const json* values = reader.Member(object, valuesPath, true);
   if (!values || !reader.Expect(*values, valuesPath, &json::is_array, "an array")) return record;
   if (values->size() != record.values.size()) {
-    reader.Fail(valuesPath, "holds " + Plural(values->size(), "value") + "; a record has " +
-                                std::to_string(record.values.size()));
+    reader.Fail(valuesPath, "holds " + Plural(values->size(), "value", "values") +
+                                "; a record has " + std::to_string(record.values.size()));
     return record;
   }
   for (std::size_t i = 0; i < record.values.size(); ++i) {
@@ -175,8 +176,8 @@ CutSceneRecord ReadRecord(FieldReader& reader, const json& object, const Path& p
   const bool listed = record.actorCount >= 1 && record.actorCount <= kMaxActorCount;
   const std::size_t expected = listed ? static_cast<std::size_t>(record.actorCount) : 0;
   if (actors->size() != expected) {
-    reader.Fail(actorsPath, "holds " + Plural(actors->size(), "actor") + " but actorCount is " +
-                                std::to_string(record.actorCount) +
+    reader.Fail(actorsPath, "holds " + Plural(actors->size(), "actor", "actors") +
+                                " but actorCount is " + std::to_string(record.actorCount) +
                                 (listed ? "" : ", which lists none (only 1..99 are listed)"));
     return record;
   }
@@ -192,8 +193,8 @@ void ReadRecords(FieldReader& reader, const json& document, TableImage& image) {
   const json* records = reader.Member(document, path, true);
   if (!records || !reader.Expect(*records, path, &json::is_array, "an array")) return;
   if (records->size() > kTableEntryCount) {
-    reader.Fail(path, "holds " + Plural(records->size(), "record") + "; a table holds at most " +
-                          std::to_string(kTableEntryCount));
+    reader.Fail(path, "holds " + Plural(records->size(), "record", "records") +
+                          "; a table holds at most " + std::to_string(kTableEntryCount));
     return;
   }
   image.records.reserve(records->size());
