@@ -227,15 +227,19 @@ void ReadUncovered(FieldReader& reader, const json& document, TableImage& image)
   }
 }
 
-// nlohmann's message without its prefix ("[json.exception.parse_error.101] parse error ") and
+// nlohmann's message without its prefix ("[json.exception.parse_error.101] parse error") and
 // without the text it last read, which may hold any bytes: "not JSON at line 2, column 1" and
 // what is wrong there.
-DocumentFailure ParseFailure(const json::parse_error& error) {
+DocumentFailure ParseFailure(const json::exception& error) {
   std::string message = error.what();
+  if (const auto prefixEnd = message.find("] "); prefixEnd != std::string::npos) {
+    message.erase(0, prefixEnd + 2);
+  }
+  if (message.starts_with("parse error")) message.erase(0, std::string_view("parse error").size());
   if (const auto lastRead = message.find("; last read"); lastRead != std::string::npos) {
     message.erase(lastRead);
   }
-  DocumentFailure failure{"not JSON", VisibleText(message)};
+  DocumentFailure failure{"not JSON", VisibleText(message)};  // a number too large, for one
   const auto at = message.find(" at line ");
   const auto colon = at == std::string::npos ? at : message.find(": ", at);
   if (colon != std::string::npos) {
@@ -255,7 +259,7 @@ Result<TableImage, DocumentFailure> ReadTableDocument(std::string_view text) {
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
     return ParseFailure(error);
   }
   FieldReader reader;

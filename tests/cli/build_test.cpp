@@ -128,6 +128,7 @@ TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
   const std::vector<BadDocument> cases{
       {"not JSON", "{\"header\": \n  x}",
        "not JSON at line 2, column 3: syntax error while parsing value - invalid literal"},
+      {"number too large", "{\"header\": 1e400}", "not JSON: number overflow parsing '1e400'"},
       {"no object", "[1]", "the document: expected an object, found an array"},
       {"slot out of range",
        with([](json& d) { d["records"][0]["actors"][0]["objectSlot"] = 40000; }),
