@@ -1,5 +1,6 @@
 #include "cli/json_output.h"
 
+#include "cli/base64.h"
 #include "common/text.h"
 
 namespace quindle::cli {
@@ -35,19 +36,26 @@ Json RecordJson(const CutSceneListing& listing) {
 
 }  // namespace
 
-Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings) {
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings,
+                      const std::vector<UncoveredRun>& uncovered) {
   Json entries = Json::array();
   for (const TableEntry& entry : file.table.entries) {
     entries.push_back({{"recordOffset", entry.recordOffset}, {"secondWord", entry.secondWord}});
   }
   Json records = Json::array();
   for (const CutSceneListing& listing : listings) records.push_back(RecordJson(listing));
+  Json runs = Json::array();
+  for (const UncoveredRun& run : uncovered) {
+    runs.push_back({{"offset", run.offset}, {"base64", Base64FromBytes(run.bytes)}});
+  }
   return Json{{"kind", file.kind == CutSceneFileKind::Package ? "package" : "table"},
               {"gameVersion", file.gameVersion},
               {"recordCount", file.table.recordCount},
               {"header", TextJson(file.table.header)},
               {"entries", std::move(entries)},
-              {"records", std::move(records)}};
+              {"records", std::move(records)},
+              {"fileLength", file.data->Size()},
+              {"uncovered", std::move(runs)}};
 }
 
 Json ObjectTablesJson(const ObjectIdTables& tables) {

@@ -5,6 +5,7 @@
 
 #include "cli/cutscene_file.h"
 #include "cli/listing.h"
+#include "cutscene/table_image.h"
 #include "objectid/objectid.h"
 
 // The tool's JSON documents. Texts are decoded through Windows-1252; keys keep the order given.
@@ -12,8 +13,10 @@ namespace quindle::cli {
 
 using Json = nlohmann::ordered_json;
 
-// {"kind", "gameVersion", "recordCount", "header", "entries": [44], "records": [recordCount]}
-Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings);
+// {"kind", "gameVersion", "recordCount", "header", "entries": [44], "records": [recordCount],
+//  "fileLength", "uncovered": [{"offset", "base64"}]}; for a package, the unpacked table's.
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings,
+                      const std::vector<UncoveredRun>& uncovered);
 
 // {"objectNames": [5 x 501], "meshNames": [81], "objectValues": [5 x 501]}, version 1 first.
 Json ObjectTablesJson(const ObjectIdTables& tables);

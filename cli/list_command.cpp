@@ -78,7 +78,12 @@ int RunList(const ListOptions& options) {
   }
   const auto listings = ListCutScenes(file.table, file.gameVersion, names.value().get());
   if (options.json) {
-    std::cout << CutSceneFileJson(file, listings).dump(2) << '\n';
+    auto uncovered = UncoveredRuns(*file.data, file.table);
+    if (!uncovered) {
+      ReportFailure(uncovered.error());
+      return kExitFailure;
+    }
+    std::cout << CutSceneFileJson(file, listings, uncovered.value()).dump(2) << '\n';
   } else {
     PrintText(file, listings);
   }

@@ -1,9 +1,10 @@
 // cutseq: the cut-scene tables and object-ID files that the viewer opens, for scripts and batch
-// work: lists, checks, unpacking and packing.
+// work: lists, checks, unpacking, packing and building.
 
 #include <CLI/CLI.hpp>
 #include <new>
 
+#include "cli/build_command.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/settings_command.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   AddPackCommand(app, exitCode);
   AddObjectsCommand(app, exitCode);
   AddCheckCommand(app, exitCode);
+  AddBuildCommand(app, exitCode);
   AddSettingsCommand(app, exitCode);
 
   try {

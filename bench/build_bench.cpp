@@ -1,0 +1,63 @@
+// Speed of "cutseq build" against "cutseq list --json" on a full table (44 records of 99
+// actors), both in memory: reading the document and building the table's bytes, against
+// listing the table and writing its document.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/ratio.h"
+#include "cli/json_output.h"
+#include "cli/listing.h"
+#include "cli/table_document.h"
+#include "testsupport/table_builder.h"
+
+namespace {
+
+using quindle::Bytes;
+namespace cli = quindle::cli;
+
+// What list --json writes for the table in bytes.
+std::string ListJson(const Bytes& bytes) {
+  cli::CutSceneFile file;
+  file.data = std::make_unique<quindle::MemoryFile>(bytes);
+  file.table.header = quindle::ReadTableHeader(*file.data).value();
+  if (!quindle::ReadCutSceneRecords(*file.data, file.recordCount, file.table)) return {};
+  const auto listings = cli::ListCutScenes(file.table, file.gameVersion, nullptr);
+  auto uncovered = quindle::UncoveredRuns(*file.data, file.table);
+  return cli::CutSceneFileJson(file, listings, uncovered.value()).dump(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Bytes table = quindle::testing::FullTable().bytes();
+  const std::string document = ListJson(table);
+
+  benchmark::RegisterBenchmark("ListJson", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      const std::string written = ListJson(table);
+      if (written.size() != document.size()) {
+        state.SkipWithError("the listing differs");
+        break;
+      }
+      benchmark::DoNotOptimize(written.data());
+    }
+  });
+  benchmark::RegisterBenchmark("Build", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      auto image = cli::ReadTableDocument(document);
+      auto built = image ? quindle::BuildTable(image.value())
+                         : quindle::Result<Bytes, quindle::BuildFailure>(quindle::BuildFailure{});
+      if (!built || built.value() != table) {
+        state.SkipWithError("the table did not build back");
+        break;
+      }
+      benchmark::DoNotOptimize(built.value().data());
+    }
+  });
+
+  return quindle::bench::RunAndReportRatios(
+      argc, argv,
+      {{"build of a full table from its document against list --json writing it", "Build",
+        "ListJson", 2.0}});
+}
