@@ -1,14 +1,13 @@
 #include "ui/dialogs.h"
-#include "ui/window_texts.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStringList>
 
 #include "common/text.h"
+#include "ui/window_texts.h"
 
 namespace quindle {
 namespace {
@@ -45,13 +44,6 @@ std::vector<FilterEntry> ParseFilterList(std::string_view filter) {
     entries.push_back(FilterEntry{fields[i], SplitAt(fields[i + 1], ';')});
   }
   return entries;
-}
-
-QtFileDialog::QtFileDialog() {
-  // Qt's dialog keeps the folders it visited in a settings file of the user's and writes it
-  // whenever it closes, cancelled or not. Pointed at a folder that lives only as long as this
-  // object, it leaves nothing behind, and every run starts in the current folder.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dialogState_.path());
 }
 
 void QtFileDialog::ShowOpen() {

@@ -12,6 +12,7 @@
 #include "cutscene/captions.h"
 #include "cutscene/pak.h"
 #include "settings/register_mod.h"
+#include "ui/selection_list.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
@@ -40,8 +41,7 @@ QLabel* PlaceLabel(QWidget* container, const char* name, const QRect& geometry,
 }
 
 QListWidget* PlaceList(QWidget* container, const char* name, const QRect& geometry) {
-  auto* list = PlaceControl<QListWidget>(container, name, geometry);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto* list = PlaceControl<SelectionList>(container, name, geometry);
   list->setSortingEnabled(false);
   list->setUniformItemSizes(true);
   return list;
@@ -123,7 +123,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
 
   if (IsPackageFileName(FM.FileName())) {
-    const std::filesystem::path scratchFile = programFolder_ / kScratchFileName;
+    const std::filesystem::path scratchFile = ScratchFilePath(programFolder_);
     {
       const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
       if (!unpacked) return Fail(UnpackFailureText(unpacked.error()));

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -177,13 +179,20 @@ class EndToEndTest : public QObject {
     QCOMPARE(StoreObjectIdFilePath(real.store, file.string()), ERROR_SUCCESS);
   }
 
+  QTemporaryDir qtSettingsFolder_;
+
   static void Finish(const DialogScript& script) {
     QVERIFY2(script.done(), "a dialog that the test expected did not show");
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
   }
 
  private slots:
-  void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+  // As the program does at its start.
+  void initTestCase() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(qtSettingsFolder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettingsFolder_.path());
+  }
 
   void packageOpenedAndExported() {
     RealWindow real;
