@@ -228,7 +228,7 @@ class EndToEndTest : public QObject {
     });
     script.Then<QMessageBox>([](QMessageBox* box) {
       CheckPlainBox(box, "Quindle");
-      QCOMPARE(box->text(), QString::fromUtf8("Cutseq.bin\n␀␀Q<b>�␊"));
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
       QCOMPARE(box->textFormat(), Qt::PlainText);
       PressOk(box);
     });
@@ -292,7 +292,7 @@ class EndToEndTest : public QObject {
     script.Then<QFileDialog>(
         [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(real.data / "new.bin")); });
     script.Then<QMessageBox>([](QMessageBox* box) {
-      QCOMPARE(box->text(), QString::fromUtf8("Cutseq.bin\n␀␀␀␀␀␀␀␀"));
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
       PressOk(box);
     });
 

@@ -104,10 +104,10 @@ class StartUpTest : public QObject {
     QVERIFY(!ExportButton(fixture)->isVisible());
     QVERIFY(!ExportButton(fixture)->isEnabled());
 
-    // The header message, before the window shows; its controls and markup appear as marks.
+    // The header message, before the window shows; its controls appear escaped and markup as it is.
     QCOMPARE(fixture.messages.messages().size(), 1u);
     const auto& header = fixture.messages.messages()[0];
-    QCOMPARE(header.text, QString::fromUtf8("Cutseq.bin\n\u2400\u2400Q<b>\uFFFD\u240A"));
+    QCOMPARE(header.text, QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
     QCOMPARE(header.title, QString("Quindle"));
     QVERIFY(!header.windowVisible);
 
@@ -177,8 +177,7 @@ class StartUpTest : public QObject {
     QStringList empty;
     for (int row = 0; row < 44; ++row) empty << "Empty";
     QCOMPARE(fixture.rows("CutSceneList"), empty);
-    QCOMPARE(fixture.messages.messages()[0].text,
-             QString::fromUtf8("Cutseq.bin\n\u2400\u2400\u2400\u2400\u2400\u2400\u2400\u2400"));
+    QCOMPARE(fixture.messages.messages()[0].text, QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
   }
 
   // Each case ends the start-up with one message that names the chosen file, after the header
