@@ -12,6 +12,7 @@
 #include "cutscene/captions.h"
 #include "cutscene/pak.h"
 #include "settings/register_mod.h"
+#include "ui/frame_box.h"
 #include "ui/selection_list.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
@@ -71,11 +72,11 @@ Quindle_Frm::Quindle_Frm(RegistryApi& registry, FileDialog& fileDialog, MessageB
   setFont(layout::WindowFont());
 
   // Created in tab-index order.
-  Frame1 = PlaceControl<QGroupBox>(this, "Frame1", layout::kFrame1, "CutScene Information");
+  Frame1 = PlaceControl<FrameBox>(this, "Frame1", layout::kFrame1, "CutScene Information");
   CutSceneList = PlaceList(Frame1, "CutSceneList", layout::kCutSceneList);
   NumFrames = PlaceLabel(Frame1, "NumFrames", layout::kNumFrames, kInitialNumFramesCaption);
   NumItems = PlaceLabel(Frame1, "NumItems", layout::kNumItems, kInitialNumItemsCaption);
-  Frame2 = PlaceControl<QGroupBox>(this, "Frame2", layout::kFrame2, "Frame2");
+  Frame2 = PlaceControl<FrameBox>(this, "Frame2", layout::kFrame2, "Frame2");
   Actors = PlaceList(Frame2, "Actors", layout::kActors);
   NumMeshes = PlaceLabel(Frame2, "NumMeshes", layout::kNumMeshes, kInitialNumMeshesCaption);
   FrameOffset = PlaceLabel(Frame2, "FrameOffset", layout::kFrameOffset, kInitialFrameOffsetCaption);
