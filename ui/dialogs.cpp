@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -69,7 +71,24 @@ void QtMessageBoxes::Show(const QString& text, const QString& title) {
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
+  // The box is only as wide as its text and button need, which for a short header leaves the
+  // title cut in the title bar; a spacer across its grid keeps the title's room.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  }
   box.exec();
+}
+
+int TitleBarWidth(const QString& title) {
+  // Window managers draw titles in faces of their own, often larger and bold, beside up to
+  // three buttons and an icon; this room is generous for the common desktops.
+  constexpr int kButtonsIconAndMargins = 160;
+  constexpr double kLargerTitleFace = 1.25;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(title);
+  return static_cast<int>(text * kLargerTitleFace) + kButtonsIconAndMargins;
 }
 
 std::filesystem::path PathFromQString(const QString& name) {

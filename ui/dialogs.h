@@ -62,10 +62,16 @@ class QtFileDialog final : public FileDialog {
   std::filesystem::path fileName_;
 };
 
+// Qt's message box, at least as wide as TitleBarWidth(title), so that the window manager
+// shows its title whole.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void Show(const QString& text, const QString& title) override;
 };
+
+// The width that a title bar needs to show title whole: the title in a bold face of the
+// application's font, with room for the window manager's buttons, window icon and margins.
+int TitleBarWidth(const QString& title);
 
 // File names between Qt and the file system, in the encoding that the system uses for names.
 std::filesystem::path PathFromQString(const QString& name);

@@ -140,9 +140,16 @@ void PressOk(QMessageBox* box) {
   QTest::mouseClick(ok, Qt::LeftButton);
 }
 
-// What the tests check on a message box: modal, one OK button, no icon.
+// What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
+// title bar to show its title whole.
 void CheckPlainBox(QMessageBox* box, const QString& title) {
   QCOMPARE(box->windowTitle(), title);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int titleText = QFontMetrics(bold).horizontalAdvance(title);
+  QVERIFY(TitleBarWidth(title) >= titleText + 3 * 32);
+  QVERIFY2(box->width() >= TitleBarWidth(title),
+           qPrintable(QString("%1 pixels wide for \"%2\"").arg(box->width()).arg(title)));
   QCOMPARE(box->icon(), QMessageBox::NoIcon);
   QCOMPARE(box->buttons().size(), 1);
   QVERIFY(box->button(QMessageBox::Ok) != nullptr);
@@ -292,6 +299,7 @@ class EndToEndTest : public QObject {
     script.Then<QFileDialog>(
         [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(real.data / "new.bin")); });
     script.Then<QMessageBox>([](QMessageBox* box) {
+      CheckPlainBox(box, "Quindle");
       QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
       PressOk(box);
     });
