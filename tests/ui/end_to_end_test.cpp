@@ -9,15 +9,18 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -104,6 +107,38 @@ QStringList ListedNames(QFileDialog* dialog) {
   }
   names.sort();
   return names;
+}
+
+// The texts that the dialog's detail view shows cut or out of sight, one line each: a cell's
+// text needs its width in the view's font, the cell's margins and, for names, the icon.
+QStringList CutCells(QFileDialog* dialog) {
+  auto* view = dialog->findChild<QTreeView*>("treeView");
+  if (view == nullptr || !view->isVisible()) return {"no detail view"};
+  const QAbstractItemModel* model = view->model();
+  const QFontMetrics metrics(view->font());
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const int icon = view->iconSize().width() + margins / 2;
+  QStringList cut;
+  const QModelIndex folder = view->rootIndex();
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    for (int column = 0; column < model->columnCount(folder); ++column) {
+      const QModelIndex index = model->index(row, column, folder);
+      const QString text = index.data().toString();
+      const QRect cell = view->visualRect(index);
+      const int needed = metrics.horizontalAdvance(text) + margins + (column == 0 ? icon : 0);
+      if (cell.width() < needed || cell.right() >= view->viewport()->width()) {
+        cut << QString("\"%1\" needs %2, has %3 at %4 in %5")
+                   .arg(text)
+                   .arg(needed)
+                   .arg(cell.width())
+                   .arg(cell.x())
+                   .arg(view->viewport()->width());
+      }
+    }
+  }
+  if (model->rowCount(folder) == 0) cut << "no rows yet";
+  return cut;
 }
 
 QStringList FilterChoices(QFileDialog* dialog) {
@@ -271,6 +306,28 @@ class EndToEndTest : public QObject {
     Finish(script);
     QVERIFY(!fs::exists(real.data / "missing"));
     QVERIFY(real.window.isVisible());
+  }
+
+  // Names, sizes, types and dates show whole, for both filters.
+  void fileDialogShowsItsColumnsWhole() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    WriteFileBytes(real.data / "cutseq.pak", PackTable(SampleTable(), 9));
+    WriteFileBytes(real.data / "cutseq.bin", SampleTable());
+    fs::create_directory(real.data / "folder");
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      // Earlier tests leave the dialog's folder elsewhere.
+      dialog->setDirectory(Q(real.data.path()));
+      for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog).isEmpty(); }),
+                 qPrintable(CutCells(dialog).join("\n")));
+        QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), key);
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(real.window.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
   }
 
   void cancelledDialogEndsTheStartUp() {
