@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -42,41 +43,54 @@ QStringList QtNameFilters(const std::vector<FilterEntry>& entries) {
   return filters;
 }
 
+// Makes each column of the dialog's detail view as wide as its header and its texts, and the
+// dialog wider (up to its screen's width) until they all show; only names too long for what is
+// left of the view are cut then.
+void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
+  QHeaderView* header = view.header();
+  const QAbstractItemView& rows = view;  // the column's width hint is public there
+  const auto needed = [&](int column) {
+    return std::max(header->sectionSizeHint(column), rows.sizeHintForColumn(column));
+  };
+  constexpr int kNames = 0;
+  int others = 0;
+  for (int column = kNames + 1; column < header->count(); ++column) {
+    if (!header->isSectionHidden(column)) others += needed(column);
+  }
+  const int missing = needed(kNames) + others - view.viewport()->width();
+  int grown = 0;
+  if (missing > 0) {
+    const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width()
+                                                : dialog.width() + missing;
+    grown = std::max(0, std::min(dialog.width() + missing, room) - dialog.width());
+    dialog.resize(dialog.width() + grown, dialog.height());
+  }
+  const int namesRoom = view.viewport()->width() + grown - others;
+  header->resizeSection(
+      kNames, std::max(header->sectionSizeHint(kNames), std::min(needed(kNames), namesRoom)));
+  for (int column = kNames + 1; column < header->count(); ++column) {
+    header->resizeSection(column, needed(column));
+  }
+}
+
 // Qt's dialog sizes its columns for short samples of its own and opens at about 620 pixels, so
-// that sizes such as "749 bytes" and types such as "PAK archive" show cut. Whenever it has read
-// a folder, each column becomes as wide as its header and its texts, and the dialog grows (up
-// to its screen's width) until they all show; only names too long for what is left of the view
-// are cut then.
-void FitColumnsToTheirTexts(QFileDialog& dialog) {
+// that sizes such as "749 bytes" and types such as "PAK archive" show cut. The columns are fitted
+// once the dialog shows, and again whenever its model has read a folder or learnt more about
+// its files (it does so in the background), once per burst of such news.
+void KeepColumnsFitted(QFileDialog& dialog) {
   auto* view = dialog.findChild<QTreeView*>();
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (view == nullptr || model == nullptr) return;
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view] {
-    QHeaderView* header = view->header();
-    const QAbstractItemView& rows = *view;  // the column's width hint is public there
-    const auto needed = [&](int column) {
-      return std::max(header->sectionSizeHint(column), rows.sizeHintForColumn(column));
-    };
-    constexpr int kNames = 0;
-    int others = 0;
-    for (int column = kNames + 1; column < header->count(); ++column) {
-      if (!header->isSectionHidden(column)) others += needed(column);
-    }
-    const int missing = needed(kNames) + others - view->viewport()->width();
-    int grown = 0;
-    if (missing > 0) {
-      const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width()
-                                                  : dialog.width() + missing;
-      grown = std::max(0, std::min(dialog.width() + missing, room) - dialog.width());
-      dialog.resize(dialog.width() + grown, dialog.height());
-    }
-    const int namesRoom = view->viewport()->width() + grown - others;
-    header->resizeSection(
-        kNames, std::max(header->sectionSizeHint(kNames), std::min(needed(kNames), namesRoom)));
-    for (int column = kNames + 1; column < header->count(); ++column) {
-      header->resizeSection(column, needed(column));
-    }
-  });
+  auto* fit = new QTimer(&dialog);
+  fit->setSingleShot(true);
+  fit->setInterval(0);
+  QObject::connect(fit, &QTimer::timeout, &dialog,
+                   [&dialog, view] { FitColumnsToTheirTexts(dialog, *view); });
+  const auto again = [fit] { fit->start(); };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, fit, again);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, again);
+  QObject::connect(model, &QAbstractItemModel::dataChanged, fit, again);
+  fit->start();  // runs as soon as the dialog's own event loop does, with the dialog shown
 }
 
 }  // namespace
@@ -99,7 +113,7 @@ void QtFileDialog::ShowOpen() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(QtNameFilters(ParseFilterList(filter_)));
   if (!fileName_.empty()) dialog.selectFile(QStringFromPath(fileName_));
-  FitColumnsToTheirTexts(dialog);
+  KeepColumnsFitted(dialog);
 
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   fileName_ =
