@@ -1,14 +1,21 @@
 #include "ui/dialogs.h"
-#include "ui/window_texts.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
-#include <QSettings>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 #include "common/text.h"
+#include "ui/window_texts.h"
 
 namespace quindle {
 namespace {
@@ -36,6 +43,56 @@ QStringList QtNameFilters(const std::vector<FilterEntry>& entries) {
   return filters;
 }
 
+// Makes each column of the dialog's detail view as wide as its header and its texts, and the
+// dialog wider (up to its screen's width) until they all show; only names too long for what is
+// left of the view are cut then.
+void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
+  QHeaderView* header = view.header();
+  const QAbstractItemView& rows = view;  // the column's width hint is public there
+  const auto needed = [&](int column) {
+    return std::max(header->sectionSizeHint(column), rows.sizeHintForColumn(column));
+  };
+  constexpr int kNames = 0;
+  int others = 0;
+  for (int column = kNames + 1; column < header->count(); ++column) {
+    if (!header->isSectionHidden(column)) others += needed(column);
+  }
+  const int missing = needed(kNames) + others - view.viewport()->width();
+  int grown = 0;
+  if (missing > 0) {
+    const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width()
+                                                : dialog.width() + missing;
+    grown = std::max(0, std::min(dialog.width() + missing, room) - dialog.width());
+    dialog.resize(dialog.width() + grown, dialog.height());
+  }
+  const int namesRoom = view.viewport()->width() + grown - others;
+  header->resizeSection(
+      kNames, std::max(header->sectionSizeHint(kNames), std::min(needed(kNames), namesRoom)));
+  for (int column = kNames + 1; column < header->count(); ++column) {
+    header->resizeSection(column, needed(column));
+  }
+}
+
+// Qt's dialog sizes its columns for short samples of its own and opens at about 620 pixels, so
+// that sizes such as "749 bytes" and types such as "PAK archive" show cut. The columns are fitted
+// once the dialog shows, and again whenever its model has read a folder or learnt more about
+// its files (it does so in the background), once per burst of such news.
+void KeepColumnsFitted(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>();
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (view == nullptr || model == nullptr) return;
+  auto* fit = new QTimer(&dialog);
+  fit->setSingleShot(true);
+  fit->setInterval(0);
+  QObject::connect(fit, &QTimer::timeout, &dialog,
+                   [&dialog, view] { FitColumnsToTheirTexts(dialog, *view); });
+  const auto again = [fit] { fit->start(); };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, fit, again);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, again);
+  QObject::connect(model, &QAbstractItemModel::dataChanged, fit, again);
+  fit->start();  // runs as soon as the dialog's own event loop does, with the dialog shown
+}
+
 }  // namespace
 
 std::vector<FilterEntry> ParseFilterList(std::string_view filter) {
@@ -47,13 +104,6 @@ std::vector<FilterEntry> ParseFilterList(std::string_view filter) {
   return entries;
 }
 
-QtFileDialog::QtFileDialog() {
-  // Qt's dialog keeps the folders it visited in a settings file of the user's and writes it
-  // whenever it closes, cancelled or not. Pointed at a folder that lives only as long as this
-  // object, it leaves nothing behind, and every run starts in the current folder.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dialogState_.path());
-}
-
 void QtFileDialog::ShowOpen() {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -63,6 +113,7 @@ void QtFileDialog::ShowOpen() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(QtNameFilters(ParseFilterList(filter_)));
   if (!fileName_.empty()) dialog.selectFile(QStringFromPath(fileName_));
+  KeepColumnsFitted(dialog);
 
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   fileName_ =
@@ -77,7 +128,24 @@ void QtMessageBoxes::Show(const QString& text, const QString& title) {
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
+  // The box is only as wide as its text and button need, which for a short header leaves the
+  // title cut in the title bar; a spacer across its grid keeps the title's room.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  }
   box.exec();
+}
+
+int TitleBarWidth(const QString& title) {
+  // Window managers draw titles in faces of their own, often larger and bold, beside up to
+  // three buttons and an icon; this room is generous for the common desktops.
+  constexpr int kButtonsIconAndMargins = 160;
+  constexpr double kLargerTitleFace = 1.25;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(title);
+  return static_cast<int>(text * kLargerTitleFace) + kButtonsIconAndMargins;
 }
 
 std::filesystem::path PathFromQString(const QString& name) {

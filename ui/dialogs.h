@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -48,11 +47,11 @@ struct FilterEntry {
 std::vector<FilterEntry> ParseFilterList(std::string_view filter);
 
 // Qt's own file dialog (never the desktop's native one), in open mode. A typed name that names
-// no file is accepted; names are matched against the patterns regardless of letter case.
+// no file is accepted; names are matched against the patterns regardless of letter case. Qt's
+// dialog keeps the folders it visited in Qt's user settings; the program points those at a
+// folder of its own for the run (see app/main.cpp).
 class QtFileDialog final : public FileDialog {
  public:
-  QtFileDialog();
-
   void SetFilter(const std::string& filter) override { filter_ = filter; }
   void SetFileName(const std::filesystem::path& fileName) override { fileName_ = fileName; }
   std::filesystem::path FileName() const override { return fileName_; }
@@ -61,13 +60,18 @@ class QtFileDialog final : public FileDialog {
  private:
   std::string filter_;
   std::filesystem::path fileName_;
-  QTemporaryDir dialogState_;
 };
 
+// Qt's message box, at least as wide as TitleBarWidth(title), so that the window manager
+// shows its title whole.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void Show(const QString& text, const QString& title) override;
 };
+
+// The width that a title bar needs to show title whole: the title in a bold face of the
+// application's font, with room for the window manager's buttons, window icon and margins.
+int TitleBarWidth(const QString& title);
 
 // File names between Qt and the file system, in the encoding that the system uses for names.
 std::filesystem::path PathFromQString(const QString& name);

@@ -12,6 +12,8 @@
 #include "cutscene/captions.h"
 #include "cutscene/pak.h"
 #include "settings/register_mod.h"
+#include "ui/frame_box.h"
+#include "ui/selection_list.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
@@ -40,8 +42,7 @@ QLabel* PlaceLabel(QWidget* container, const char* name, const QRect& geometry,
 }
 
 QListWidget* PlaceList(QWidget* container, const char* name, const QRect& geometry) {
-  auto* list = PlaceControl<QListWidget>(container, name, geometry);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto* list = PlaceControl<SelectionList>(container, name, geometry);
   list->setSortingEnabled(false);
   list->setUniformItemSizes(true);
   return list;
@@ -71,11 +72,11 @@ Quindle_Frm::Quindle_Frm(RegistryApi& registry, FileDialog& fileDialog, MessageB
   setFont(layout::WindowFont());
 
   // Created in tab-index order.
-  Frame1 = PlaceControl<QGroupBox>(this, "Frame1", layout::kFrame1, "CutScene Information");
+  Frame1 = PlaceControl<FrameBox>(this, "Frame1", layout::kFrame1, "CutScene Information");
   CutSceneList = PlaceList(Frame1, "CutSceneList", layout::kCutSceneList);
   NumFrames = PlaceLabel(Frame1, "NumFrames", layout::kNumFrames, kInitialNumFramesCaption);
   NumItems = PlaceLabel(Frame1, "NumItems", layout::kNumItems, kInitialNumItemsCaption);
-  Frame2 = PlaceControl<QGroupBox>(this, "Frame2", layout::kFrame2, "Frame2");
+  Frame2 = PlaceControl<FrameBox>(this, "Frame2", layout::kFrame2, "Frame2");
   Actors = PlaceList(Frame2, "Actors", layout::kActors);
   NumMeshes = PlaceLabel(Frame2, "NumMeshes", layout::kNumMeshes, kInitialNumMeshesCaption);
   FrameOffset = PlaceLabel(Frame2, "FrameOffset", layout::kFrameOffset, kInitialFrameOffsetCaption);
@@ -123,7 +124,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
 
   if (IsPackageFileName(FM.FileName())) {
-    const std::filesystem::path scratchFile = programFolder_ / kScratchFileName;
+    const std::filesystem::path scratchFile = ScratchFilePath(programFolder_);
     {
       const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
       if (!unpacked) return Fail(UnpackFailureText(unpacked.error()));

@@ -10,6 +10,7 @@
 #include "settings/registry_api.h"
 #include "settings/settings_mod.h"
 #include "ui/dialogs.h"
+#include "ui/scratch_file.h"
 
 class QGroupBox;
 class QLabel;
@@ -27,17 +28,15 @@ enum class LoadOutcome {
 
 int ExitStatusOf(LoadOutcome outcome);
 
-// The scratch file beside the executable that holds an unpacked package.
-inline constexpr const char* kScratchFileName = "CutSeq.bin.tmp";
-
 // The one window: it asks for a cut-scene table, lists its cut-scenes, shows the actors of the
 // selected one and, for an unpacked package, saves the table as a plain file.
 class Quindle_Frm final : public QWidget {
   Q_OBJECT
 
  public:
-  // programFolder is the folder of the executable: the scratch file goes there, and the
-  // object-ID file is looked for there when the settings name none.
+  // programFolder is the folder of the executable: the scratch file goes there where the
+  // folder can be written, and the object-ID file is looked for there when the settings name
+  // none.
   Quindle_Frm(RegistryApi& registry, FileDialog& fileDialog, MessageBoxes& messages,
               std::filesystem::path programFolder, QWidget* parent = nullptr);
   ~Quindle_Frm() override;

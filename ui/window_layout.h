@@ -35,12 +35,14 @@ inline constexpr QRect kActors = Place(120, 240, 2175, 2595);
 inline constexpr QRect kNumMeshes = Place(2400, 360, 1695, 375);
 inline constexpr QRect kFrameOffset = Place(2400, 720, 1935, 255);
 
-// A condensed face (Debian package fonts-dejavu-extra), so that "Save As Orvane5" fits whole
-// into its 73 x 17 button; sized in logical pixels like the layout, so that it scales with it.
-// A TrueType face opens several times faster than the Type 1 narrow faces.
+// A condensed face (DejaVu Sans Condensed, built into the program), so that "Save As Orvane5"
+// fits whole into its 73 x 17 button; sized in logical pixels like the layout, so that it
+// scales with it. A TrueType face opens several times faster than the Type 1 narrow faces.
 inline constexpr const char* kFontFamily = "DejaVu Sans Condensed";
 inline constexpr int kFontPixelSize = 9;
 
+// The window's font. The first call registers the built-in face with Qt, so that the font
+// resolves to it also where no such face is installed.
 QFont WindowFont();
 
 }  // namespace quindle::layout

@@ -7,15 +7,31 @@
 namespace quindle {
 namespace {
 
-constexpr char32_t kFirstControlPicture = U'\u2400';  // U+2400 shows U+0000, and so on to U+001F
-constexpr char32_t kDeletePicture = U'\u2421';
-constexpr char32_t kReplacementCharacter = U'\uFFFD';
-
-char32_t VisibleCharacter(char32_t codePoint) {
-  if (codePoint < 0x20) return kFirstControlPicture + codePoint;
-  if (codePoint == 0x7F) return kDeletePicture;
-  if (codePoint >= 0x80 && codePoint <= 0x9F) return kReplacementCharacter;
-  return codePoint;
+// A header byte as the message shows it: the control characters (C0, DEL and C1, among them the
+// five bytes that Windows-1252 leaves unassigned) and the backslash as the escapes that cutseq
+// prints, so that every byte has a mark that any face can draw.
+std::string VisibleHeaderByte(char byte) {
+  switch (byte) {
+    case '\0':
+      return "\\0";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\\':
+      return "\\\\";
+    default:
+      break;
+  }
+  const char32_t codePoint = CodePointOfByte(static_cast<unsigned char>(byte));
+  if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    const auto value = static_cast<unsigned char>(byte);
+    return {'\\', 'x', kDigits[value >> 4], kDigits[value & 0x0F]};
+  }
+  return std::string(1, byte);
 }
 
 QString FailureText(const char* what, const std::string& description) {
@@ -29,12 +45,9 @@ QString QStringFromText(std::string_view text) {
 }
 
 QString HeaderMessageText(std::string_view header) {
-  std::u32string visible;
-  for (const char byte : header) {
-    visible += VisibleCharacter(CodePointOfByte(static_cast<unsigned char>(byte)));
-  }
-  return QStringLiteral("Cutseq.bin\n") +
-         QString::fromUcs4(visible.data(), static_cast<qsizetype>(visible.size()));
+  std::string visible = "Cutseq.bin\n";
+  for (const char byte : header) visible += VisibleHeaderByte(byte);
+  return QStringFromText(visible);
 }
 
 QString UnpackFailureText(const PakFailure& failure) {

@@ -17,9 +17,9 @@ inline constexpr const char* kObjectIdErrorTitle = "Mirefold error";
 // A single-byte text as the window shows it.
 QString QStringFromText(std::string_view text);
 
-// "Cutseq.bin", a line feed and the 8 header characters. Characters that would not show (the
-// controls, '\0' among them) appear as their Unicode control pictures, U+2400 to U+2421, and
-// the five unassigned Windows-1252 bytes as U+FFFD, so that every header byte has a visible mark.
+// "Cutseq.bin", a line feed and the 8 header characters. Characters that would not show appear
+// escaped as cutseq prints them: "\0", "\t", "\n", "\r", and "\xHH" for the other controls,
+// DEL and the five bytes that Windows-1252 leaves unassigned; a backslash appears as "\\".
 QString HeaderMessageText(std::string_view header);
 
 // The messages for failures that end the start-up; each names the file.

@@ -1,8 +1,11 @@
 // Selecting cut-scenes and actors with the mouse and the keyboard, and the captions and rows
 // that the selections give.
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "objectid/objectid.h"
 #include "tests/ui/window_fixture.h"
@@ -168,30 +171,106 @@ class BrowsingTest : public QObject {
     QCOMPARE(caption("FrameOffset"), QString(" FrameOffset 300"));
   }
 
+  // The user cannot take the selection away: Ctrl+click and Ctrl+Space on the selected row
+  // leave it selected, and the captions stand for it.
+  void selectionCannotBeEmptied_data() {
+    QTest::addColumn<bool>("space");
+    QTest::newRow("Ctrl+click") << false;
+    QTest::newRow("Ctrl+Space") << true;
+  }
+  void selectionCannotBeEmptied() {
+    QFETCH(bool, space);
+    Open(false);
+    ClickRow(cutScenes(), 0);
+    ClickRow(actors(), 1);
+    for (QListWidget* list : {cutScenes(), actors()}) {
+      const int selected = SelectedRow(list);
+      if (space) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+      } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(selected)).center());
+      }
+      QCOMPARE(SelectedRow(list), selected);
+      QCOMPARE(list->currentRow(), selected);
+    }
+    QCOMPARE(caption("NumItems"), QString(" 3 items"));
+    QCOMPARE(fixture_->rows("Actors"), (QStringList{"Lara5", "None", "Last5"}));
+    QCOMPARE(caption("NumMeshes"), QString("-3"));
+
+    // Ctrl+click on another row still selects that one.
+    QTest::mouseClick(cutScenes()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      cutScenes()->visualItemRect(cutScenes()->item(4)).center());
+    QCOMPARE(SelectedRow(cutScenes()), 4);
+    QCOMPARE(caption("SoundTrack"), QString("SoundTrack 7"));
+  }
+
+  // A selection that the program takes away changes no caption.
   void clearingTheSelectionChangesNothing() {
     Open(false);
     ClickRow(cutScenes(), 0);
     ClickRow(actors(), 0);
-    QListWidget* list = cutScenes();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      list->visualItemRect(list->item(0)).center());
-    QCOMPARE(SelectedRow(list), -1);
+    cutScenes()->clearSelection();
+    QCOMPARE(SelectedRow(cutScenes()), -1);
     QCOMPARE(caption("NumItems"), QString(" 3 items"));
     QCOMPARE(fixture_->rows("Actors"), (QStringList{"Lara5", "None", "Last5"}));
 
-    QTest::mouseClick(actors()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      actors()->visualItemRect(actors()->item(0)).center());
+    actors()->clearSelection();
     QCOMPARE(SelectedRow(actors()), -1);
     QCOMPARE(caption("NumMeshes"), QString(" 2"));
+  }
+
+  // On a list without a selected row the first movement key selects a row of its own: the
+  // first, or the last for End; the list's keyboard cursor alone does not count.
+  void firstKeySelectsTheFirstRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("last");
+    QTest::newRow("Down") << int(Qt::Key_Down) << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << false;
+    QTest::newRow("Home") << int(Qt::Key_Home) << false;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << false;
+    QTest::newRow("End") << int(Qt::Key_End) << true;
+  }
+  void firstKeySelectsTheFirstRow() {
+    QFETCH(int, key);
+    QFETCH(bool, last);
+    Open(false);
+    Quindle_Frm* window = fixture_->window.get();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(QApplication::focusWidget(), cutScenes());
+    QCOMPARE(SelectedRow(cutScenes()), -1);
+
+    QTest::keyClick(cutScenes(), Qt::Key(key));
+    const int cutSceneRow = last ? 43 : 0;
+    QCOMPARE(SelectedRow(cutScenes()), cutSceneRow);
+    QCOMPARE(cutScenes()->currentRow(), cutSceneRow);
+    QCOMPARE(caption("NumFrames"), QString(last ? " 44 frames" : " 120 frames"));
+    // Then on from there as usual.
+    QTest::keyClick(cutScenes(), last ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(SelectedRow(cutScenes()), last ? 42 : 1);
+
+    // The actors after each refill, with the mesh counts of their rows.
+    const std::vector<std::pair<int, QStringList>> cutScenesWithActors{{43, {" 44", " 45"}},
+                                                                       {0, {" 2", "-3", " 0"}}};
+    for (const auto& [row, meshes] : cutScenesWithActors) {
+      ClickRow(cutScenes(), row);
+      QTest::keyClick(window, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), actors());
+      QCOMPARE(SelectedRow(actors()), -1);
+      QTest::keyClick(actors(), Qt::Key(key));
+      const int actorRow = last ? int(meshes.size()) - 1 : 0;
+      QCOMPARE(SelectedRow(actors()), actorRow);
+      QCOMPARE(caption("NumMeshes"), meshes[actorRow]);
+    }
   }
 
   // Without a selected cut-scene an actor row gives nothing.
   void actorWithoutACutSceneChangesNothing() {
     Open(false);
     ClickRow(cutScenes(), 0);
-    QListWidget* list = cutScenes();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      list->visualItemRect(list->item(0)).center());
+    cutScenes()->clearSelection();
     ClickRow(actors(), 0);
     QCOMPARE(SelectedRow(actors()), 0);
     QCOMPARE(caption("NumMeshes"), QString("0 meshes"));

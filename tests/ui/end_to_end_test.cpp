@@ -9,13 +9,18 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -104,6 +109,38 @@ QStringList ListedNames(QFileDialog* dialog) {
   return names;
 }
 
+// The texts that the dialog's detail view shows cut or out of sight, one line each: a cell's
+// text needs its width in the view's font, the cell's margins and, for names, the icon.
+QStringList CutCells(QFileDialog* dialog) {
+  auto* view = dialog->findChild<QTreeView*>("treeView");
+  if (view == nullptr || !view->isVisible()) return {"no detail view"};
+  const QAbstractItemModel* model = view->model();
+  const QFontMetrics metrics(view->font());
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const int icon = view->iconSize().width() + margins / 2;
+  QStringList cut;
+  const QModelIndex folder = view->rootIndex();
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    for (int column = 0; column < model->columnCount(folder); ++column) {
+      const QModelIndex index = model->index(row, column, folder);
+      const QString text = index.data().toString();
+      const QRect cell = view->visualRect(index);
+      const int needed = metrics.horizontalAdvance(text) + margins + (column == 0 ? icon : 0);
+      if (cell.width() < needed || cell.right() >= view->viewport()->width()) {
+        cut << QString("\"%1\" needs %2, has %3 at %4 in %5")
+                   .arg(text)
+                   .arg(needed)
+                   .arg(cell.width())
+                   .arg(cell.x())
+                   .arg(view->viewport()->width());
+      }
+    }
+  }
+  if (model->rowCount(folder) == 0) cut << "no rows yet";
+  return cut;
+}
+
 QStringList FilterChoices(QFileDialog* dialog) {
   auto* choices = dialog->findChild<QComboBox*>("fileTypeCombo");
   QStringList texts;
@@ -138,9 +175,16 @@ void PressOk(QMessageBox* box) {
   QTest::mouseClick(ok, Qt::LeftButton);
 }
 
-// What the tests check on a message box: modal, one OK button, no icon.
+// What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
+// title bar to show its title whole.
 void CheckPlainBox(QMessageBox* box, const QString& title) {
   QCOMPARE(box->windowTitle(), title);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int titleText = QFontMetrics(bold).horizontalAdvance(title);
+  QVERIFY(TitleBarWidth(title) >= titleText + 3 * 32);
+  QVERIFY2(box->width() >= TitleBarWidth(title),
+           qPrintable(QString("%1 pixels wide for \"%2\"").arg(box->width()).arg(title)));
   QCOMPARE(box->icon(), QMessageBox::NoIcon);
   QCOMPARE(box->buttons().size(), 1);
   QVERIFY(box->button(QMessageBox::Ok) != nullptr);
@@ -177,13 +221,20 @@ class EndToEndTest : public QObject {
     QCOMPARE(StoreObjectIdFilePath(real.store, file.string()), ERROR_SUCCESS);
   }
 
+  QTemporaryDir qtSettingsFolder_;
+
   static void Finish(const DialogScript& script) {
     QVERIFY2(script.done(), "a dialog that the test expected did not show");
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
   }
 
  private slots:
-  void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+  // As the program does at its start.
+  void initTestCase() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(qtSettingsFolder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettingsFolder_.path());
+  }
 
   void packageOpenedAndExported() {
     RealWindow real;
@@ -219,7 +270,7 @@ class EndToEndTest : public QObject {
     });
     script.Then<QMessageBox>([](QMessageBox* box) {
       CheckPlainBox(box, "Quindle");
-      QCOMPARE(box->text(), QString::fromUtf8("Cutseq.bin\n␀␀Q<b>�␊"));
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
       QCOMPARE(box->textFormat(), Qt::PlainText);
       PressOk(box);
     });
@@ -257,6 +308,28 @@ class EndToEndTest : public QObject {
     QVERIFY(real.window.isVisible());
   }
 
+  // Names, sizes, types and dates show whole, for both filters.
+  void fileDialogShowsItsColumnsWhole() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    WriteFileBytes(real.data / "cutseq.pak", PackTable(SampleTable(), 9));
+    WriteFileBytes(real.data / "cutseq.bin", SampleTable());
+    fs::create_directory(real.data / "folder");
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      // Earlier tests leave the dialog's folder elsewhere.
+      dialog->setDirectory(Q(real.data.path()));
+      for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog).isEmpty(); }),
+                 qPrintable(CutCells(dialog).join("\n")));
+        QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), key);
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(real.window.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
+  }
+
   void cancelledDialogEndsTheStartUp() {
     // The dialog's own state file is kept out of the user's settings folder.
     const fs::path dialogState =
@@ -283,7 +356,8 @@ class EndToEndTest : public QObject {
     script.Then<QFileDialog>(
         [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(real.data / "new.bin")); });
     script.Then<QMessageBox>([](QMessageBox* box) {
-      QCOMPARE(box->text(), QString::fromUtf8("Cutseq.bin\n␀␀␀␀␀␀␀␀"));
+      CheckPlainBox(box, "Quindle");
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
       PressOk(box);
     });
 

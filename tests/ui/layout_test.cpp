@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -14,6 +15,7 @@
 
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
+#include "ui/frame_box.h"
 
 namespace quindle::testing {
 namespace {
@@ -244,6 +246,57 @@ class LayoutTest : public QObject {
                qPrintable(Describe(frame->font(), frame->title(), label.size())));
       // The caption stays above the controls inside the frame.
       QVERIFY(label.y() + QFontMetrics(frame->font()).height() <= 16);
+    }
+  }
+
+  // The caption sits in the top border line and every control lies inside the border: drawn on
+  // its own, without its controls, a frame has ink only on its border and in its caption.
+  void framesHoldTheirControlsInsideTheBorder() {
+    Open(true);
+    for (const char* name : {"Frame1", "Frame2"}) {
+      auto* frame = dynamic_cast<FrameBox*>(control(name));
+      QVERIFY(frame != nullptr);
+      const QRect caption = frame->CaptionRect();
+      const QRect border = frame->BorderRect();
+      QVERIFY(caption.top() >= 0 && caption.top() < border.top());
+      QVERIFY(border.top() < caption.bottom());
+      QCOMPARE(QSize(border.width(), border.bottom() + 1), frame->size());
+      QVERIFY(Fits(frame->font(), frame->title(), caption.size()));
+
+      for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(border.adjusted(2, 2, -2, -2).contains(child->geometry()),
+                 qPrintable(child->objectName()));
+        QVERIFY2(!child->geometry().intersects(caption), qPrintable(child->objectName()));
+      }
+
+      QImage image(frame->size(), QImage::Format_ARGB32);
+      image.fill(Qt::transparent);
+      frame->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+      const auto inked = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) != 0; };
+      int inkInCaption = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const bool onBorder = y == border.top() || y == border.top() + 1 ||
+                                y >= border.bottom() - 1 || x <= 1 || x >= border.right() - 1;
+          if (caption.contains(x, y)) {
+            inkInCaption += inked(x, y) ? 1 : 0;
+          } else if (!onBorder || y < border.top()) {
+            QVERIFY2(!inked(x, y),
+                     qPrintable(QString("%1: ink at %2, %3").arg(name).arg(x).arg(y)));
+          }
+        }
+      }
+      QVERIFY(inkInCaption > 0);
+      // The top line runs on both sides of the caption, and down both sides.
+      for (const QPoint& point :
+           {QPoint(1, border.top()), QPoint(caption.right() + 1, border.top()),
+            QPoint(border.right() - 1, border.top()), QPoint(0, border.center().y()),
+            QPoint(border.right(), border.center().y()),
+            QPoint(border.center().x(), border.bottom())}) {
+        QVERIFY2(
+            inked(point.x(), point.y()),
+            qPrintable(QString("%1: no border at %2, %3").arg(name).arg(point.x()).arg(point.y())));
+      }
     }
   }
 

@@ -45,6 +45,20 @@ int OpenDescriptorsOn(const fs::path& file) {
   return count;
 }
 
+// Points XDG_CACHE_HOME at folder for the lifetime of the object.
+class ScopedCacheHome {
+ public:
+  explicit ScopedCacheHome(const fs::path& folder) : previous_(qgetenv("XDG_CACHE_HOME")) {
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder.string()));
+  }
+  ~ScopedCacheHome() { qputenv("XDG_CACHE_HOME", previous_); }
+  ScopedCacheHome(const ScopedCacheHome&) = delete;
+  ScopedCacheHome& operator=(const ScopedCacheHome&) = delete;
+
+ private:
+  QByteArray previous_;
+};
+
 QPushButton* ExportButton(const WindowFixture& fixture) {
   return fixture.window->findChild<QPushButton*>("SaveOrvane5");
 }
@@ -90,10 +104,10 @@ class StartUpTest : public QObject {
     QVERIFY(!ExportButton(fixture)->isVisible());
     QVERIFY(!ExportButton(fixture)->isEnabled());
 
-    // The header message, before the window shows; its controls and markup appear as marks.
+    // The header message, before the window shows; its controls appear escaped and markup as it is.
     QCOMPARE(fixture.messages.messages().size(), 1u);
     const auto& header = fixture.messages.messages()[0];
-    QCOMPARE(header.text, QString::fromUtf8("Cutseq.bin\n\u2400\u2400Q<b>\uFFFD\u240A"));
+    QCOMPARE(header.text, QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
     QCOMPARE(header.title, QString("Quindle"));
     QVERIFY(!header.windowVisible);
 
@@ -163,8 +177,7 @@ class StartUpTest : public QObject {
     QStringList empty;
     for (int row = 0; row < 44; ++row) empty << "Empty";
     QCOMPARE(fixture.rows("CutSceneList"), empty);
-    QCOMPARE(fixture.messages.messages()[0].text,
-             QString::fromUtf8("Cutseq.bin\n\u2400\u2400\u2400\u2400\u2400\u2400\u2400\u2400"));
+    QCOMPARE(fixture.messages.messages()[0].text, QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
   }
 
   // Each case ends the start-up with one message that names the chosen file, after the header
@@ -209,9 +222,29 @@ class StartUpTest : public QObject {
     QVERIFY(FolderEntries(fixture.program.path()).isEmpty());
   }
 
+  // A program folder that takes no new file sends the scratch file to the user's cache folder.
+  void scratchFileGoesToTheCacheWhereTheProgramFolderIsClosed() {
+    TempDir programParent;
+    TempDir cache;
+    const fs::path missingProgramFolder = programParent / "gone";
+    const ScopedCacheHome cacheHome(cache.path());
+    WindowFixture fixture(missingProgramFolder);
+    fixture.AnswerWithSampleTable(true);
+
+    QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Shown);
+    QCOMPARE(fixture.window->gameVersion(), 4);
+    QCOMPARE(fixture.rows("CutSceneList"), SampleRows(30));
+    QCOMPARE(FileContent(cache / "quindle" / kScratchFileName), AsByteArray(SampleTable()));
+    QVERIFY(!fs::exists(missingProgramFolder));
+  }
+
   void unwritableScratchFileEndsWithAMessage() {
     TempDir programParent;
     const fs::path missingProgramFolder = programParent / "gone";
+    // Neither the program folder nor the cache folder can be made: the cache lies below a file.
+    const fs::path blocked = programParent / "file";
+    WriteFileBytes(blocked, "not a folder");
+    const ScopedCacheHome cacheHome(blocked / "cache");
     WindowFixture fixture(missingProgramFolder);
     fixture.UseSampleObjectIds();
     fixture.dialog.Answer(fixture.WriteData("cutseq.pak", PackTable(SampleTable(), 9)));
@@ -220,8 +253,9 @@ class StartUpTest : public QObject {
     QVERIFY(!fixture.window->isVisible());
     QCOMPARE(fixture.messages.messages().size(), 1u);
     const QString text = fixture.messages.messages()[0].text;
-    QVERIFY2(text.contains(Q(missingProgramFolder / kScratchFileName)), qPrintable(text));
+    QVERIFY2(text.contains(Q(blocked / "cache" / "quindle" / kScratchFileName)), qPrintable(text));
     QVERIFY(!fs::exists(missingProgramFolder));
+    QCOMPARE(FolderEntries(programParent.path()), QStringList{"file"});
   }
 
   void missingPackageIsLeftEmptyBehind() {

@@ -1,0 +1,46 @@
+#include "ui/scratch_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace quindle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether this process, with its effective user, may create a file in folder.
+bool CanCreateFilesIn(const fs::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+}  // namespace
+
+fs::path UserCacheFolder(std::string_view xdgCacheHome, std::string_view home) {
+  if (!xdgCacheHome.empty() && fs::path(xdgCacheHome).is_absolute()) {
+    return fs::path(xdgCacheHome) / "quindle";
+  }
+  if (!home.empty() && fs::path(home).is_absolute()) return fs::path(home) / ".cache" / "quindle";
+  return {};
+}
+
+fs::path ScratchFilePath(const fs::path& programFolder) {
+  if (CanCreateFilesIn(programFolder)) return programFolder / kScratchFileName;
+  const fs::path cache = UserCacheFolder(Environment("XDG_CACHE_HOME"), Environment("HOME"));
+  if (cache.empty()) return programFolder / kScratchFileName;
+  std::error_code ignored;  // a folder that cannot be made shows when the file is written
+  if (fs::create_directories(cache, ignored)) {
+    // Only its user reads the cache, as the desktop's rules for the folder ask.
+    fs::permissions(cache, fs::perms::owner_all, fs::perm_options::replace, ignored);
+  }
+  return cache / kScratchFileName;
+}
+
+}  // namespace quindle
