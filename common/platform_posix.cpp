@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -138,6 +140,11 @@ Result<std::uint64_t, IoFailure> SystemFile::Size() const {
 
 Result<std::size_t, IoFailure> SystemFile::ReadAt(std::uint64_t offset,
                                                   std::span<std::uint8_t> out) const {
+  // No file reaches past the largest offset; the system refuses reads that would.
+  constexpr std::uint64_t kLargestOffset = std::numeric_limits<off_t>::max();
+  if (offset >= kLargestOffset) return std::size_t{0};
+  out = out.first(
+      static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), kLargestOffset - offset)));
   std::size_t total = 0;
   while (total < out.size()) {
     const ssize_t got = ::pread(Descriptor(handle_), out.data() + total, out.size() - total,
