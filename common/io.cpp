@@ -20,7 +20,7 @@ IoFailure NoMemoryFailure(const std::filesystem::path& path) {
   return IoFailure{IoOperation::Read, IoError::NoMemory, path, ENOMEM};
 }
 
-// Adds got bytes of chunk to bytes, within maxBytes and memory.
+// Adds chunk to bytes, within maxBytes and memory.
 Status<IoFailure> Append(Bytes& bytes, std::span<const std::uint8_t> chunk, std::uint64_t maxBytes,
                          const std::filesystem::path& path) {
   if (bytes.size() + chunk.size() > maxBytes) return NoMemoryFailure(path);
@@ -75,33 +75,23 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path) {
   return target;
 }
 
-// Writes bytes into a device or a FIFO as it stands.
-Status<IoFailure> WriteIntoStream(const std::filesystem::path& target,
-                                  const std::filesystem::path& destination,
-                                  std::span<const std::uint8_t> bytes) {
-  auto stream =
-      platform::SystemFile::Open(target, platform::OpenMode::WriteExisting, IoOperation::Write);
-  if (!stream)
-    return IoFailure{stream.error().operation, stream.error().code, destination,
-                     stream.error().systemError};
-  if (auto written = stream->WriteAll(bytes); !written) return written;
-  return stream->Close();
-}
-
-// Writes a file that its folder does not let be replaced: from its first byte, then cut to
-// length, so that a full disk is met where the old content's blocks already lie.
+// Writes bytes into a device or a FIFO as it stands, or into a file that its folder does not
+// let be replaced. A file is written from its first byte and then cut to length, so that new
+// content no longer than the old goes into blocks the file already has, and a full disk cannot
+// stop it halfway.
 Status<IoFailure> WriteInPlace(const std::filesystem::path& target,
                                const std::filesystem::path& destination,
-                               std::span<const std::uint8_t> bytes) {
-  auto file =
-      platform::SystemFile::Open(target, platform::OpenMode::WriteExisting, IoOperation::Write);
-  if (!file)
-    return IoFailure{file.error().operation, file.error().code, destination,
-                     file.error().systemError};
-  return file->WriteAll(bytes)
-      .and_then([&](std::monostate) { return file->Truncate(bytes.size()); })
-      .and_then([&](std::monostate) { return file->FlushToDisk(); })
-      .and_then([&](std::monostate) { return file->Close(); });
+                               std::span<const std::uint8_t> bytes, platform::FileKind kind) {
+  auto file = platform::SystemFile::Open(target, platform::OpenMode::WriteExisting,
+                                         IoOperation::Write, destination);
+  if (!file) return file.error();
+  auto written = file->WriteAll(bytes);
+  if (written && kind == platform::FileKind::Regular) {
+    written =
+        file->Truncate(bytes.size()).and_then([&](std::monostate) { return file->FlushToDisk(); });
+  }
+  if (!written) return written;
+  return file->Close();
 }
 
 // Writes bytes to a new temporary file beside target and renames it over target.
@@ -175,7 +165,7 @@ Result<std::unique_ptr<DiskFile>, IoFailure> DiskFile::Open(const std::filesyste
                                                             MissingFile missing) {
   const auto mode = missing == MissingFile::CreateEmpty ? platform::OpenMode::ReadOrCreate
                                                         : platform::OpenMode::Read;
-  auto file = platform::SystemFile::Open(path, mode, IoOperation::Open);
+  auto file = platform::SystemFile::Open(path, mode, IoOperation::Open, path);
   if (!file) return file.error();
   auto kind = file->Kind();
   if (!kind) return kind.error();
@@ -203,7 +193,7 @@ Result<std::size_t, IoFailure> DiskFile::ReadAt(std::uint64_t offset,
 
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesystem::path& path,
                                                                std::uint64_t maxStreamBytes) {
-  auto file = platform::SystemFile::Open(path, platform::OpenMode::Read, IoOperation::Open);
+  auto file = platform::SystemFile::Open(path, platform::OpenMode::Read, IoOperation::Open, path);
   if (!file) return file.error();
   auto kind = file->Kind();
   if (!kind) return kind.error();
@@ -261,7 +251,7 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
         return IoFailure{IoOperation::Write, IoError::IsDirectory, destination, EISDIR};
       case platform::FileKind::Fifo:
       case platform::FileKind::CharacterDevice:
-        return WriteIntoStream(target, destination, bytes);
+        return WriteInPlace(target, destination, bytes, info->kind);
       case platform::FileKind::Other:
         return IoFailure{IoOperation::Write, IoError::NotRegular, destination, 0};
       case platform::FileKind::Regular:
@@ -283,7 +273,7 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
   if (!temporary) {
     // The folder takes no new file, but the file itself may still be written.
     if (exists && temporary.error().code == IoError::AccessDenied) {
-      return WriteInPlace(target, destination, bytes);
+      return WriteInPlace(target, destination, bytes, platform::FileKind::Regular);
     }
     return temporary.error();
   }

@@ -37,8 +37,10 @@ class SystemFile {
  public:
   // Opens path. A FIFO that nobody holds for writing opens for reading at once; one that nobody
   // holds for reading does not open for writing, which fails with IoError::NoReader.
+  // Its failures, and those of its reads and writes, name reportAs.
   static Result<SystemFile, IoFailure> Open(const std::filesystem::path& path, OpenMode mode,
-                                            IoOperation operation);
+                                            IoOperation operation,
+                                            const std::filesystem::path& reportAs);
   // A temporary file of a name of its own in folder, of the given permission bits, opened for
   // writing; where the folder takes no new file, the failure says why.
   static Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> CreateTemporary(

@@ -53,7 +53,8 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 }  // namespace
 
 Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path, OpenMode mode,
-                                               IoOperation operation) {
+                                               IoOperation operation,
+                                               const std::filesystem::path& reportAs) {
   // O_NONBLOCK keeps open() from waiting for a FIFO's other end; it is cleared at once after.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
@@ -74,14 +75,14 @@ Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path
     struct stat info {};
     if (error == ENXIO && ::stat(path.c_str(), &info) == 0) {
       return IoFailure{operation, S_ISFIFO(info.st_mode) ? IoError::NoReader : IoError::NotRegular,
-                       path, error};
+                       reportAs, error};
     }
-    return FailureFromErrno(operation, path, error);
+    return FailureFromErrno(operation, reportAs, error);
   }
-  SystemFile file(fd, path);
+  SystemFile file(fd, reportAs);
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    return FailureFromErrno(operation, path, errno);
+    return FailureFromErrno(operation, reportAs, errno);
   }
   return file;
 }

@@ -254,11 +254,19 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
     }
     auto special = WriteFileAtomically(dir / "socket", bytes);
     if (special || special.error().code != IoError::NotRegular) return "the socket was not refused";
+    // A device that refuses the bytes, named as the user named it.
+    const fs::path full = dir / "to-full";
+    fs::create_symlink("/dev/full", full);
+    auto refused = WriteFileAtomically(full, bytes);
+    if (refused || DescribeIoFailure(refused.error()) !=
+                       "cannot write " + full.string() + ": the disk is full") {
+      return "/dev/full was not reported as full";
+    }
     return "";
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_socket(dir / "socket"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 TEST(WriteToStandardOutput, WritesAllBytes) {
