@@ -34,31 +34,26 @@ Status<IoFailure> Append(Bytes& bytes, std::span<const std::uint8_t> chunk, std:
   return kOk;
 }
 
-// Reads a stream front to back.
+// Reads a stream front to back. A FIFO or a pipe that ends without giving a byte had no writer,
+// or one that failed before writing: say so rather than read it as an empty file and blame the
+// data. (Its read does not wait where no program holds it for writing.)
 Result<Bytes, IoFailure> ReadStreamWhole(const platform::SystemFile& stream,
                                          platform::FileKind kind, const std::filesystem::path& path,
                                          std::uint64_t maxBytes) {
   constexpr std::size_t kChunk = 64 * 1024;
   std::array<std::uint8_t, kChunk> chunk{};
   Bytes bytes;
-  // A FIFO that is empty and held by no writer when it is opened has nothing to give; say so at
-  // once rather than wait, or read it as an empty file and blame the data.
-  if (kind == platform::FileKind::Fifo) {
-    auto ready = stream.ReadNextIfReady(chunk);
-    if (!ready) return ready.error();
-    if (ready.value() == 0u) return IoFailure{IoOperation::Read, IoError::NoWriter, path, 0};
-    if (ready.value()) {
-      auto added = Append(bytes, std::span(chunk).first(*ready.value()), maxBytes, path);
-      if (!added) return added.error();
-    }
-  }
   for (;;) {
     auto got = stream.ReadNext(chunk);
     if (!got) return got.error();
-    if (got.value() == 0) return bytes;
+    if (got.value() == 0) break;
     auto added = Append(bytes, std::span(chunk).first(got.value()), maxBytes, path);
     if (!added) return added.error();
   }
+  if (bytes.empty() && kind == platform::FileKind::Fifo) {
+    return IoFailure{IoOperation::Read, IoError::NoWriter, path, 0};
+  }
+  return bytes;
 }
 
 // Follows symbolic links to the file they name, as editors do, also where that file does not
@@ -137,7 +132,7 @@ std::string DescribeIoFailure(const IoFailure& failure) {
       reason = "the disk is full";
       break;
     case IoError::NoWriter:
-      reason = "no program is writing to it";
+      reason = "no program wrote anything to it";
       break;
     case IoError::NoReader:
       reason = "no program is reading from it";

@@ -66,7 +66,7 @@ enum class IoError {
   NotRegular,    // the path names a device, a pipe or another special file
   NoMemory,      // the file is too large to hold in memory
   NoSpace,       // the disk or a quota is full
-  NoWriter,      // a FIFO that no program writes to
+  NoWriter,      // a FIFO or pipe that ended without a byte: no program wrote to it
   NoReader,      // a FIFO that no program reads from
   Failed,        // any other failure the system reports
 };
@@ -144,9 +144,11 @@ class DiskFile final : public RandomAccessFile {
 // MemoryFile until it ends. Folders give IsDirectory, sockets and block devices NotRegular; a
 // stream longer than maxStreamBytes or than memory allows gives NoMemory.
 //
-// Opening never waits: a FIFO that no program holds open for writing gives NoWriter ("no
-// program is writing to it") at once; a writer that is waiting to open it counts as holding it.
-// A stream whose writer closes it without writing reads as empty.
+// Neither opening nor reading waits for a FIFO that no program holds open for writing (a
+// writer that waits in its own open counts as holding it). A FIFO or a pipe that ends without
+// giving a byte, whether nobody wrote to it or its writer closed it empty, gives NoWriter ("no
+// program wrote anything to it"); a device that gives nothing, such as /dev/null, reads as an
+// empty file.
 inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
     const std::filesystem::path& path, std::uint64_t maxStreamBytes = kMaxStreamInput);

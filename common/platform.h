@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -58,11 +57,9 @@ class SystemFile {
   Result<std::uint64_t, IoFailure> Size() const;
   // Reads up to out.size() bytes at offset; fewer only where the file ends.
   Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
-  // Reads the next bytes of a stream, waiting for them; 0 where the stream has ended.
+  // Reads the next bytes of a stream, waiting for them; 0 where the stream has ended, and at
+  // once for a FIFO that no program holds for writing.
   Result<std::size_t, IoFailure> ReadNext(std::span<std::uint8_t> out) const;
-  // Reads the bytes of a stream that are there now, without waiting: nullopt where it would
-  // wait for them, 0 where the stream has ended (for a FIFO: no program holds it for writing).
-  Result<std::optional<std::size_t>, IoFailure> ReadNextIfReady(std::span<std::uint8_t> out) const;
   // Writes all bytes from offset 0 of a file, or into a stream, waiting where a stream is full.
   Status<IoFailure> WriteAll(std::span<const std::uint8_t> bytes) const;
   // Cuts a file to length bytes.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "common/platform.h"
@@ -166,24 +165,6 @@ Result<std::size_t, IoFailure> SystemFile::ReadNext(std::span<std::uint8_t> out)
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return FailureFromErrno(IoOperation::Read, reportAs_, errno);
   }
-}
-
-Result<std::optional<std::size_t>, IoFailure> SystemFile::ReadNextIfReady(
-    std::span<std::uint8_t> out) const {
-  const int fd = Descriptor(handle_);
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0) {
-    return FailureFromErrno(IoOperation::Read, reportAs_, errno);
-  }
-  ssize_t got = 0;
-  do {
-    got = ::read(fd, out.data(), out.size());
-  } while (got < 0 && errno == EINTR);
-  const int error = errno;
-  ::fcntl(fd, F_SETFL, status);
-  if (got >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(got));
-  if (error == EAGAIN || error == EWOULDBLOCK) return std::optional<std::size_t>();
-  return FailureFromErrno(IoOperation::Read, reportAs_, error);
 }
 
 Status<IoFailure> SystemFile::WriteAll(std::span<const std::uint8_t> bytes) const {

@@ -371,13 +371,15 @@ TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
+    const FilledPipe emptyPipe("");
     const struct {
       fs::path path;
       std::uint64_t limit;
       IoError code;
       std::string reason;
     } cases[] = {
-        {fifo, kMaxStreamInput, IoError::NoWriter, "no program is writing to it"},
+        {fifo, kMaxStreamInput, IoError::NoWriter, "no program wrote anything to it"},
+        {emptyPipe.path(), kMaxStreamInput, IoError::NoWriter, "no program wrote anything to it"},
         {dir / "socket", kMaxStreamInput, IoError::NotRegular, "it is not a regular file"},
         {dir.path(), kMaxStreamInput, IoError::IsDirectory, "it is a folder, not a file"},
         {dir / "missing", kMaxStreamInput, IoError::NotFound, "no such file or folder"},
