@@ -1,11 +1,14 @@
 // The file helpers' system calls on POSIX systems.
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -48,6 +51,36 @@ FileKind KindOfMode(mode_t mode) {
 }
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// Keeps a reader that goes away from ending the program with SIGPIPE while this thread writes:
+// the write then fails with EPIPE, and the signal it raised is taken back before SIGPIPE is let
+// through again. A SIGPIPE that was already waiting stays for the program.
+class SigpipeHeldBack {
+ public:
+  SigpipeHeldBack() {
+    sigemptyset(&sigpipe_);
+    sigaddset(&sigpipe_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    wasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
+  }
+  ~SigpipeHeldBack() {
+    if (!wasPending_) {
+      const timespec noWait{};
+      while (::sigtimedwait(&sigpipe_, nullptr, &noWait) == SIGPIPE) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+  SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+ private:
+  sigset_t sigpipe_;
+  sigset_t previous_;
+  bool wasPending_ = false;
+};
 
 }  // namespace
 
@@ -168,10 +201,13 @@ Result<std::size_t, IoFailure> SystemFile::ReadNext(std::span<std::uint8_t> out)
 }
 
 Status<IoFailure> SystemFile::WriteAll(std::span<const std::uint8_t> bytes) const {
+  const SigpipeHeldBack heldBack;
   while (!bytes.empty()) {
     const ssize_t written = ::write(Descriptor(handle_), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      // The FIFO's or pipe's reader went away while the bytes were being written.
+      if (errno == EPIPE) return IoFailure{IoOperation::Write, IoError::NoReader, reportAs_, EPIPE};
       return FailureFromErrno(IoOperation::Write, reportAs_, errno);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));

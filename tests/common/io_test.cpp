@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -267,6 +268,32 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_socket(dir / "socket"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// A reader that stops reading halfway is reported in words; the program goes on.
+TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProgram) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ExpectInChild([&]() -> std::string {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return "cannot open the FIFO for reading";
+    // Closes the reading end as soon as the first bytes are in, while the writer still writes.
+    std::thread quitter([reader] {
+      pollfd ready{reader, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      ::close(reader);
+    });
+    const Bytes bytes(4 << 20, 'x');  // more than the FIFO holds at once
+    auto written = WriteFileAtomically(fifo, bytes);
+    quitter.join();
+    if (written || DescribeIoFailure(written.error()) !=
+                       "cannot write " + fifo.string() + ": no program is reading from it") {
+      return "the reader's going away was not reported";
+    }
+    return "";
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST(WriteToStandardOutput, WritesAllBytes) {
