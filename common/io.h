@@ -16,13 +16,13 @@ namespace platform {
 class SystemFile;
 }
 
-// Memory for bytes taken zeroed from the system, and bytes that are not written when they are
-// made: Bytes(n) is n zero bytes, and the pages of a large buffer that nothing writes are never
-// touched (a package may declare 2 GiB and give 5 bytes).
+// Byte buffers whose memory comes zeroed from the system and is not written again when the bytes
+// are made: Bytes(n) is n zero bytes, and the pages of a large buffer that nothing writes are
+// never touched (a package may declare 2 GiB and give 5 bytes).
 //
-// Bytes made anew are always zero, as with any vector. Only a vector made shorter and then longer
-// again with resize() finds the bytes it held before in the regrown part; give the value
-// (resize(n, 0)) where that can happen.
+// Bytes made anew are always zero, as with any vector. Only a vector that was made shorter and
+// then grows again by resize(n) or emplace_back() finds the bytes it held before in the regrown
+// part; give the value (resize(n, 0)) where that can happen.
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -139,17 +139,20 @@ class DiskFile final : public RandomAccessFile {
   std::filesystem::path path_;
 };
 
-// An input that is read whole, whatever it is: a regular file is opened as a DiskFile; a pipe,
-// a FIFO or a character device (/dev/stdin on a pipe, a terminal) is read front to back into a
-// MemoryFile until it ends. Folders give IsDirectory, sockets and block devices NotRegular; a
-// stream longer than maxStreamBytes or than memory allows gives NoMemory.
+// The most that OpenInput holds of a stream: more than any of cutseq's inputs needs.
+inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
+
+// An input that is read whole, whatever it is (for cutseq, whose inputs are all read whole): a
+// regular file is opened as a DiskFile; a pipe, a FIFO or a character device (/dev/stdin on a pipe,
+// a terminal) is read front to back into a MemoryFile until it ends. Folders give IsDirectory,
+// sockets and block devices NotRegular; a stream longer than maxStreamBytes or than memory allows
+// gives NoMemory.
 //
 // Neither opening nor reading waits for a FIFO that no program holds open for writing (a
 // writer that waits in its own open counts as holding it). A FIFO or a pipe that ends without
 // giving a byte, whether nobody wrote to it or its writer closed it empty, gives NoWriter ("no
 // program wrote anything to it"); a device that gives nothing, such as /dev/null, reads as an
 // empty file.
-inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
     const std::filesystem::path& path, std::uint64_t maxStreamBytes = kMaxStreamInput);
 
@@ -169,7 +172,8 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file);
 //   place: from its first byte, then cut to the bytes' length and flushed to disk. A failure
 //   there can leave it changed, and is reported.
 // - A character device (/dev/null) or a FIFO is written into as it is, never created, renamed
-//   or flushed; a FIFO that no program reads from gives NoReader at once instead of waiting.
+//   or flushed; a FIFO that no program reads from gives NoReader at once instead of waiting,
+//   and so does one whose reader goes away before all bytes are in (never a SIGPIPE).
 // - An existing file that cannot be written is refused (AccessDenied), and so are folders
 //   (IsDirectory) and other special files (NotRegular).
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
