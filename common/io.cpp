@@ -1,76 +1,108 @@
 #include "common/io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "common/platform.h"
+#include "common/text.h"
+
 namespace quindle {
 namespace {
 
-IoError ErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return IoError::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return IoError::AccessDenied;
-    case EISDIR:
-      return IoError::IsDirectory;
-    case ENOSPC:
-    case EDQUOT:
-      return IoError::NoSpace;
-    default:
-      return IoError::Failed;
-  }
-}
-
-IoFailure FailureFromErrno(IoOperation operation, const std::filesystem::path& path, int error) {
-  return IoFailure{operation, ErrorFromErrno(error), path, error};
-}
-
-// Closes a descriptor when it goes out of scope.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 constexpr int kMaxSymlinkHops = 40;
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+IoFailure NoMemoryFailure(const std::filesystem::path& path) {
+  return IoFailure{IoOperation::Read, IoError::NoMemory, path, ENOMEM};
+}
+
+// Adds chunk to bytes, within maxBytes and memory.
+Status<IoFailure> Append(Bytes& bytes, std::span<const std::uint8_t> chunk, std::uint64_t maxBytes,
+                         const std::filesystem::path& path) {
+  if (bytes.size() + chunk.size() > maxBytes) return NoMemoryFailure(path);
+  try {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  } catch (const std::bad_alloc&) {
+    return NoMemoryFailure(path);
+  } catch (const std::length_error&) {
+    return NoMemoryFailure(path);
+  }
+  return kOk;
+}
+
+// Reads a stream front to back. A FIFO or a pipe that ends without giving a byte had no writer,
+// or one that failed before writing: say so rather than read it as an empty file and blame the
+// data. (Its read does not wait where no program holds it for writing.)
+Result<Bytes, IoFailure> ReadStreamWhole(const platform::SystemFile& stream,
+                                         platform::FileKind kind, const std::filesystem::path& path,
+                                         std::uint64_t maxBytes) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::array<std::uint8_t, kChunk> chunk{};
+  Bytes bytes;
+  for (;;) {
+    auto got = stream.ReadNext(chunk);
+    if (!got) return got.error();
+    if (got.value() == 0) break;
+    auto added = Append(bytes, std::span(chunk).first(got.value()), maxBytes, path);
+    if (!added) return added.error();
+  }
+  if (bytes.empty() && kind == platform::FileKind::Fifo) {
+    return IoFailure{IoOperation::Read, IoError::NoWriter, path, 0};
+  }
+  return bytes;
+}
+
+// Follows symbolic links to the file they name, as editors do, also where that file does not
+// exist yet; a loop of links ends in a failure when the file is used.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  std::error_code linkError;
+  for (int hop = 0; hop < kMaxSymlinkHops && std::filesystem::is_symlink(target, linkError);
+       ++hop) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, linkError);
+    if (linkError) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+// Writes bytes into a device or a FIFO as it stands, or into a file that its folder does not
+// let be replaced. A file is written from its first byte and then cut to length, so that new
+// content no longer than the old goes into blocks the file already has, and a full disk cannot
+// stop it halfway.
+Status<IoFailure> WriteInPlace(const std::filesystem::path& target,
+                               const std::filesystem::path& destination,
+                               std::span<const std::uint8_t> bytes, platform::FileKind kind) {
+  auto file = platform::SystemFile::Open(target, platform::OpenMode::WriteExisting,
+                                         IoOperation::Write, destination);
+  if (!file) return file.error();
+  auto written = file->WriteAll(bytes);
+  if (written && kind == platform::FileKind::Regular) {
+    written =
+        file->Truncate(bytes.size()).and_then([&](std::monostate) { return file->FlushToDisk(); });
+  }
+  if (!written) return written;
+  return file->Close();
+}
+
+// Writes bytes to a new temporary file beside target and renames it over target.
+Result<std::monostate, IoFailure> ReplaceWhole(platform::SystemFile temporaryFile,
+                                               const std::filesystem::path& temporary,
+                                               const std::filesystem::path& target,
+                                               const std::filesystem::path& destination,
+                                               std::span<const std::uint8_t> bytes) {
+  auto replaced = temporaryFile.WriteAll(bytes)
+                      .and_then([&](std::monostate) { return temporaryFile.FlushToDisk(); })
+                      .and_then([&](std::monostate) { return temporaryFile.Close(); })
+                      .and_then([&](std::monostate) {
+                        return platform::ReplaceFile(temporary, target, destination);
+                      });
+  if (!replaced) platform::RemoveFile(temporary);
+  return replaced;
 }
 
 }  // namespace
@@ -99,11 +131,17 @@ std::string DescribeIoFailure(const IoFailure& failure) {
     case IoError::NoSpace:
       reason = "the disk is full";
       break;
+    case IoError::NoWriter:
+      reason = "no program wrote anything to it";
+      break;
+    case IoError::NoReader:
+      reason = "no program is reading from it";
+      break;
     case IoError::Failed:
       if (failure.systemError != 0) reason = std::strerror(failure.systemError);
       break;
   }
-  const std::string name = failure.path.empty() ? "the file" : failure.path.string();
+  const std::string name = failure.path.empty() ? "the file" : PathText(failure.path);
   return std::string("cannot ") + verb + " " + name + ": " + reason;
 }
 
@@ -115,41 +153,62 @@ Result<std::size_t, IoFailure> MemoryFile::ReadAt(std::uint64_t offset,
   return count;
 }
 
+DiskFile::DiskFile(std::unique_ptr<platform::SystemFile> file, std::filesystem::path path)
+    : file_(std::move(file)), path_(std::move(path)) {}
+
 Result<std::unique_ptr<DiskFile>, IoFailure> DiskFile::Open(const std::filesystem::path& path,
                                                             MissingFile missing) {
-  int flags = O_RDONLY | O_CLOEXEC;
-  if (missing == MissingFile::CreateEmpty) flags |= O_CREAT;
-  FdGuard fd(::open(path.c_str(), flags, 0666));
-  if (fd.get() < 0) return FailureFromErrno(IoOperation::Open, path, errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return FailureFromErrno(IoOperation::Open, path, errno);
-  if (S_ISDIR(info.st_mode))
+  const auto mode = missing == MissingFile::CreateEmpty ? platform::OpenMode::ReadOrCreate
+                                                        : platform::OpenMode::Read;
+  auto file = platform::SystemFile::Open(path, mode, IoOperation::Open, path);
+  if (!file) return file.error();
+  auto kind = file->Kind();
+  if (!kind) return kind.error();
+  if (kind.value() == platform::FileKind::Directory) {
     return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
-  return std::unique_ptr<DiskFile>(new DiskFile(fd.release(), path));
+  }
+  if (kind.value() != platform::FileKind::Regular) {
+    return IoFailure{IoOperation::Open, IoError::NotRegular, path, 0};
+  }
+  return std::unique_ptr<DiskFile>(
+      new DiskFile(std::make_unique<platform::SystemFile>(std::move(file).value()), path));
 }
 
-DiskFile::~DiskFile() { ::close(fd_); }
+DiskFile::~DiskFile() = default;
 
 std::uint64_t DiskFile::Size() const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
+  auto size = file_->Size();
+  return size ? size.value() : 0;
 }
 
 Result<std::size_t, IoFailure> DiskFile::ReadAt(std::uint64_t offset,
                                                 std::span<std::uint8_t> out) const {
-  std::size_t total = 0;
-  while (total < out.size()) {
-    const ssize_t got =
-        ::pread(fd_, out.data() + total, out.size() - total, static_cast<off_t>(offset + total));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FailureFromErrno(IoOperation::Read, path_, errno);
-    }
-    if (got == 0) break;  // end of file
-    total += static_cast<std::size_t>(got);
+  return file_->ReadAt(offset, out);
+}
+
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesystem::path& path,
+                                                               std::uint64_t maxStreamBytes) {
+  auto file = platform::SystemFile::Open(path, platform::OpenMode::Read, IoOperation::Open, path);
+  if (!file) return file.error();
+  auto kind = file->Kind();
+  if (!kind) return kind.error();
+  switch (kind.value()) {
+    case platform::FileKind::Regular:
+      return std::unique_ptr<RandomAccessFile>(
+          new DiskFile(std::make_unique<platform::SystemFile>(std::move(file).value()), path));
+    case platform::FileKind::Directory:
+      return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
+    case platform::FileKind::Fifo:
+    case platform::FileKind::CharacterDevice:
+      return ReadStreamWhole(file.value(), kind.value(), path, maxStreamBytes)
+          .transform([](Bytes bytes) {
+            return std::unique_ptr<RandomAccessFile>(
+                std::make_unique<MemoryFile>(std::move(bytes)));
+          });
+    case platform::FileKind::Other:
+      break;
   }
-  return total;
+  return IoFailure{IoOperation::Open, IoError::NotRegular, path, 0};
 }
 
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,
@@ -165,9 +224,9 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file) {
   try {
     bytes.resize(file.Size());
   } catch (const std::bad_alloc&) {
-    return IoFailure{IoOperation::Read, IoError::NoMemory, {}, ENOMEM};
+    return NoMemoryFailure({});
   } catch (const std::length_error&) {
-    return IoFailure{IoOperation::Read, IoError::NoMemory, {}, ENOMEM};
+    return NoMemoryFailure({});
   }
   auto got = file.ReadAt(0, bytes);
   if (!got) return got.error();
@@ -177,64 +236,51 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file) {
 
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes) {
-  // Write through symbolic links to the file they name, as editors do, also where that file
-  // does not exist yet; a loop of links ends in a failure below.
-  std::filesystem::path target = destination;
-  std::error_code linkError;
-  for (int hop = 0; hop < kMaxSymlinkHops && std::filesystem::is_symlink(target, linkError);
-       ++hop) {
-    const std::filesystem::path next = std::filesystem::read_symlink(target, linkError);
-    if (linkError) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
+  const std::filesystem::path target = FollowLinks(destination);
 
-  mode_t mode = 0666 & ~CurrentUmask();
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      return IoFailure{IoOperation::Write, IoError::IsDirectory, destination, EISDIR};
+  unsigned mode = platform::DefaultFileMode();
+  bool exists = false;
+  if (auto info = platform::InspectPath(target, destination); info) {
+    switch (info->kind) {
+      case platform::FileKind::Directory:
+        return IoFailure{IoOperation::Write, IoError::IsDirectory, destination, EISDIR};
+      case platform::FileKind::Fifo:
+      case platform::FileKind::CharacterDevice:
+        return WriteInPlace(target, destination, bytes, info->kind);
+      case platform::FileKind::Other:
+        return IoFailure{IoOperation::Write, IoError::NotRegular, destination, 0};
+      case platform::FileKind::Regular:
+        break;
     }
-    // A rename would put a file in the place of a device or a pipe.
-    if (!S_ISREG(existing.st_mode)) {
-      return IoFailure{IoOperation::Write, IoError::NotRegular, destination, 0};
+    // Replacing would drop a file that its owner made read-only; refuse as a write would.
+    if (!platform::MayWrite(target)) {
+      return IoFailure{IoOperation::Write, IoError::AccessDenied, destination, EACCES};
     }
-    // The rename would replace a file that its owner made read-only; refuse as a write would.
-    if (::access(target.c_str(), W_OK) != 0) {
-      return FailureFromErrno(IoOperation::Write, destination, errno);
-    }
-    mode = existing.st_mode & 07777;
-  } else if (errno == ELOOP) {
-    return FailureFromErrno(IoOperation::Write, destination, errno);
+    mode = info->mode;
+    exists = true;
+  } else if (info.error().code != IoError::NotFound) {
+    return info.error();
   }
 
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  FdGuard fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) return FailureFromErrno(IoOperation::Write, destination, errno);
-  const std::filesystem::path temporary = pattern;
-
-  auto fail = [&](int error) -> Status<IoFailure> {
-    ::unlink(temporary.c_str());
-    return FailureFromErrno(IoOperation::Write, destination, error);
-  };
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
-  if (!WriteAll(fd.get(), bytes)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-
-  // Make the rename itself durable.
-  FdGuard dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return kOk;
+  auto temporary = platform::SystemFile::CreateTemporary(folder, mode, destination);
+  if (!temporary) {
+    // The folder takes no new file, but the file itself may still be written.
+    if (exists && temporary.error().code == IoError::AccessDenied) {
+      return WriteInPlace(target, destination, bytes, platform::FileKind::Regular);
+    }
+    return temporary.error();
+  }
+  return ReplaceWhole(std::move(temporary->first), temporary->second, target, destination, bytes);
 }
 
-std::filesystem::path ExecutableDirectory() {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path(error);
-  return executable.parent_path();
+Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
+  platform::SystemFile output = platform::SystemFile::StandardOutput();
+  if (auto written = output.WriteAll(bytes); !written) return written;
+  return output.Close();
 }
+
+std::filesystem::path ExecutableDirectory() { return platform::ExecutableDirectory(); }
 
 }  // namespace quindle

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,8 +12,50 @@
 #include "common/result.h"
 
 namespace quindle {
+namespace platform {
+class SystemFile;
+}
 
-using Bytes = std::vector<std::uint8_t>;
+// Byte buffers whose memory comes zeroed from the system and is not written again when the bytes
+// are made: Bytes(n) is n zero bytes, and the pages of a large buffer that nothing writes are
+// never touched (a package may declare 2 GiB and give 5 bytes).
+//
+// Bytes made anew are always zero, as with any vector. Only a vector that was made shorter and
+// then grows again by resize(n) or emplace_back() finds the bytes it held before in the regrown
+// part; give the value (resize(n, 0)) where that can happen.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+
+  T* allocate(std::size_t count) {
+    if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* memory = std::calloc(count == 0 ? 1 : count, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+
+  // Default-initialises: the memory is zero already.
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
+
+using Bytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 enum class IoOperation { Open, Read, Write };
 
@@ -22,6 +66,8 @@ enum class IoError {
   NotRegular,    // the path names a device, a pipe or another special file
   NoMemory,      // the file is too large to hold in memory
   NoSpace,       // the disk or a quota is full
+  NoWriter,      // a FIFO or pipe that ended without a byte: no program wrote to it
+  NoReader,      // a FIFO that no program reads from
   Failed,        // any other failure the system reports
 };
 
@@ -67,9 +113,11 @@ enum class MissingFile {
   CreateEmpty,  // create an empty file and open it
 };
 
-// A file on disk, opened for reading only; closed when the object goes.
+// A regular file on disk, opened for reading only; closed when the object goes.
 class DiskFile final : public RandomAccessFile {
  public:
+  // Never waits: a folder gives IsDirectory, and a FIFO, a device or another special file
+  // NotRegular ("it is not a regular file"), without waiting for a FIFO's writer.
   static Result<std::unique_ptr<DiskFile>, IoFailure> Open(const std::filesystem::path& path,
                                                            MissingFile missing = MissingFile::Fail);
   ~DiskFile() override;
@@ -83,11 +131,30 @@ class DiskFile final : public RandomAccessFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  DiskFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  friend Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
+      const std::filesystem::path& path, std::uint64_t maxStreamBytes);
+  DiskFile(std::unique_ptr<platform::SystemFile> file, std::filesystem::path path);
 
-  int fd_;
+  std::unique_ptr<platform::SystemFile> file_;
   std::filesystem::path path_;
 };
+
+// The most that OpenInput holds of a stream: more than any of cutseq's inputs needs.
+inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
+
+// An input that is read whole, whatever it is (for cutseq, whose inputs are all read whole): a
+// regular file is opened as a DiskFile; a pipe, a FIFO or a character device (/dev/stdin on a pipe,
+// a terminal) is read front to back into a MemoryFile until it ends. Folders give IsDirectory,
+// sockets and block devices NotRegular; a stream longer than maxStreamBytes or than memory allows
+// gives NoMemory.
+//
+// Neither opening nor reading waits for a FIFO that no program holds open for writing (a
+// writer that waits in its own open counts as holding it). A FIFO or a pipe that ends without
+// giving a byte, whether nobody wrote to it or its writer closed it empty, gives NoWriter ("no
+// program wrote anything to it"); a device that gives nothing, such as /dev/null, reads as an
+// empty file.
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
+    const std::filesystem::path& path, std::uint64_t maxStreamBytes = kMaxStreamInput);
 
 // Reads exactly out.size() bytes at offset; bytes past the end of the file read as zero.
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,
@@ -96,12 +163,25 @@ Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t o
 // The whole content of a file, in one read; NoMemory where it cannot be held.
 Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file);
 
-// Replaces the file at destination by one that holds exactly bytes, or leaves it untouched:
-// the bytes go to a temporary file in the same folder, which is flushed and then renamed over
-// the destination. A symbolic link is followed to the file it names. An existing destination
-// that cannot be written, or that is not a regular file, is refused.
+// Makes the file at destination hold exactly bytes. A symbolic link is followed to the file it
+// names.
+// - A new file, or an existing regular file in a folder that takes new files, is replaced
+//   whole or left untouched: the bytes go to a temporary file of a short name of its own
+//   (".quindle-XXXXXX") in the same folder, which is flushed and then renamed over it.
+// - An existing file that may be written, in a folder that takes no new file, is written in
+//   place: from its first byte, then cut to the bytes' length and flushed to disk. A failure
+//   there can leave it changed, and is reported.
+// - A character device (/dev/null) or a FIFO is written into as it is, never created, renamed
+//   or flushed; a FIFO that no program reads from gives NoReader at once instead of waiting,
+//   and so does one whose reader goes away before all bytes are in (never a SIGPIPE).
+// - An existing file that cannot be written is refused (AccessDenied), and so are folders
+//   (IsDirectory) and other special files (NotRegular).
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes);
+
+// Writes all bytes to the process's standard output, for outputs named "-"; failures name the
+// path "standard output".
+Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
 
 // The folder that holds the running program's executable.
 std::filesystem::path ExecutableDirectory();

@@ -26,6 +26,33 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+bool IsControl(char32_t codePoint) {
+  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+std::string HexEscape(unsigned char byte) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  return {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
+// The short escape of a character that has one.
+std::optional<std::string_view> NamedEscape(char32_t codePoint) {
+  switch (codePoint) {
+    case '\0':
+      return "\\0";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\\':
+      return "\\\\";
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<unsigned char> ByteOfCodePoint(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
   for (std::size_t i = 0; i < kHighControlRange.size(); ++i) {
@@ -73,11 +100,16 @@ constexpr unsigned char UpperCaseByte(unsigned char b) {
   if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 0x20);
   if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<unsigned char>(b - 0x20);
   switch (b) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return b;
+    case 0x9A:
+      return 0x8A;  // š
+    case 0x9C:
+      return 0x8C;  // œ
+    case 0x9E:
+      return 0x8E;  // ž
+    case 0xFF:
+      return 0x9F;  // ÿ
+    default:
+      return b;
   }
 }
 
@@ -85,11 +117,16 @@ constexpr unsigned char LowerCaseByte(unsigned char b) {
   if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b + 0x20);
   if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<unsigned char>(b + 0x20);
   switch (b) {
-    case 0x8A: return 0x9A;  // Š
-    case 0x8C: return 0x9C;  // Œ
-    case 0x8E: return 0x9E;  // Ž
-    case 0x9F: return 0xFF;  // Ÿ
-    default: return b;
+    case 0x8A:
+      return 0x9A;  // Š
+    case 0x8C:
+      return 0x9C;  // Œ
+    case 0x8E:
+      return 0x9E;  // Ž
+    case 0x9F:
+      return 0xFF;  // Ÿ
+    default:
+      return b;
   }
 }
 
@@ -113,6 +150,59 @@ std::string MapBytes(std::string_view text, const ByteMap& table) {
 }
 
 }  // namespace
+
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    const char32_t codePoint = CodePointOfByte(byte);
+    if (const auto escape = NamedEscape(codePoint)) {
+      out += *escape;
+    } else if (character == '"') {
+      out += "\\\"";
+    } else if (IsControl(codePoint)) {
+      out += HexEscape(byte);
+    } else {
+      AppendUtf8(out, codePoint);
+    }
+  }
+  return out;
+}
+
+std::string QuotedText(std::string_view text) { return '"' + VisibleText(text) + '"'; }
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  const std::string_view utf8(reinterpret_cast<const char*>(u8.data()), u8.size());
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    const auto codePoint = DecodeUtf8(utf8, pos);
+    if (!codePoint) {
+      out += HexEscape(static_cast<unsigned char>(utf8[pos++]));
+    } else if (const auto escape = NamedEscape(*codePoint)) {
+      out += *escape;
+    } else if (IsControl(*codePoint)) {
+      for (std::size_t i = start; i < pos; ++i)
+        out += HexEscape(static_cast<unsigned char>(utf8[i]));
+    } else {
+      out.append(utf8.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
+std::size_t DisplayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (const char character : utf8) {
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    if ((static_cast<unsigned char>(character) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
 
 char32_t CodePointOfByte(unsigned char byte) {
   if (byte >= 0x80 && byte < 0xA0) return kHighControlRange[byte - 0x80];

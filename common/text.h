@@ -36,4 +36,23 @@ std::filesystem::path PathFromText(std::string_view text);
 // Characters that Windows-1252 cannot represent become '?'.
 std::string TextFromPath(const std::filesystem::path& path);
 
+// Single-byte texts as the user sees them in a line of output: UTF-8, with every control
+// character in a visible escaped form, so that a '\0' inside a header or a name shows and a line
+// feed cannot break the line.
+//
+// "\0", "\t", "\n", "\r", "\\", "\"" and "\xHH" for the other C0 and C1 controls and DEL;
+// every other byte becomes the UTF-8 of its Windows-1252 character.
+std::string VisibleText(std::string_view text);
+
+// VisibleText between double quotes, so that empty texts and blanks at either end show too.
+std::string QuotedText(std::string_view text);
+
+// A path as messages show it: its own UTF-8 letters as they are, with the escapes of
+// VisibleText for control characters and backslashes, and "\xHH" for each byte that is not
+// part of valid UTF-8, so that every path gives one line that names its bytes.
+std::string PathText(const std::filesystem::path& path);
+
+// The number of characters a UTF-8 text shows, for lining up columns.
+std::size_t DisplayWidth(std::string_view utf8);
+
 }  // namespace quindle

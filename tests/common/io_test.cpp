@@ -1,8 +1,19 @@
 #include "common/io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "tests/common/filled_pipe.h"
+#include "tests/common/in_child.h"
 #include "testsupport/files.h"
 
 namespace quindle {
@@ -10,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DropRootPrivileges;
+using testing::ExpectInChild;
+using testing::FilledPipe;
+using testing::Privileges;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -110,33 +124,341 @@ TEST(WriteFileAtomically, FolderAndMissingFolderAreRefused) {
   EXPECT_EQ(missing.error().code, IoError::NotFound);
 }
 
-TEST(WriteFileAtomically, ReadOnlyFolderIsRefusedAndLeftUntouched) {
+// A folder that takes no new file: a file that may be written is written in place, keeping its
+// inode and its permissions; a read-only one is still refused and kept.
+TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesAReadOnlyOne) {
   TempDir dir;
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
-  WriteFileBytes(locked / "t.bin", "old");
+  WriteFileBytes(locked / "t.bin", "a longer old content");
+  WriteFileBytes(locked / "ro.bin", "old");
   ::chmod((locked / "t.bin").c_str(), 0666);
+  ::chmod((locked / "ro.bin").c_str(), 0444);
   ::chmod(locked.c_str(), 0555);
-  EXPECT_EXIT(
-      {
-        if (!DropRootPrivileges()) std::exit(2);
-        const Bytes bytes{'x'};
-        auto refused = WriteFileAtomically(locked / "t.bin", bytes);
-        std::exit(!refused && refused.error().code == IoError::AccessDenied ? 0 : 1);
+  struct stat before {};
+  ASSERT_EQ(::stat((locked / "t.bin").c_str(), &before), 0);
+  ExpectInChild(
+      [&]() -> std::string {
+        const Bytes bytes{'n', 'e', 'w'};
+        if (auto written = WriteFileAtomically(locked / "t.bin", bytes); !written) {
+          return "writable file: " + DescribeIoFailure(written.error());
+        }
+        auto refused = WriteFileAtomically(locked / "ro.bin", bytes);
+        if (refused || refused.error().code != IoError::AccessDenied) {
+          return "the read-only file was not refused as access denied";
+        }
+        auto missing = WriteFileAtomically(locked / "new.bin", bytes);
+        if (missing || missing.error().code != IoError::AccessDenied) {
+          return "a new file in the read-only folder was not refused as access denied";
+        }
+        return "";
       },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFileBytes(locked / "t.bin"), "old");
+      Privileges::Dropped);
+  EXPECT_EQ(ReadFileBytes(locked / "t.bin"), "new");
+  EXPECT_EQ(ReadFileBytes(locked / "ro.bin"), "old");
+  struct stat after {};
+  ASSERT_EQ(::stat((locked / "t.bin").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
 }
 
-TEST(WriteFileAtomically, SpecialFilesAreRefusedAndKept) {
+// Where the folder takes new files, the file is replaced whole and keeps its permissions.
+TEST(WriteFileAtomically, WritableFolderReplacesTheFileWhole) {
   TempDir dir;
-  const fs::path pipe = dir / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-  const Bytes bytes{'x'};
-  auto refused = WriteFileAtomically(pipe, bytes);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().code, IoError::NotRegular);
-  EXPECT_TRUE(fs::is_fifo(pipe));
+  WriteFileBytes(dir / "t.bin", "old");
+  ::chmod((dir / "t.bin").c_str(), 0640);
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "t.bin").c_str(), &before), 0);
+  const Bytes bytes{'n', 'e', 'w'};
+  ASSERT_TRUE(WriteFileAtomically(dir / "t.bin", bytes));
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "t.bin").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFileBytes(dir / "t.bin"), "new");
+}
+
+// The longest names a folder takes, new and replaced, and a temporary name that never grows
+// with them.
+TEST(WriteFileAtomically, NamesOfTheLongestLengthAreWritten) {
+  TempDir dir;
+  for (const std::size_t length : {248u, 255u}) {
+    const fs::path target = dir / std::string(length, 'n');
+    const Bytes first{'1'};
+    const Bytes second{'2', '2'};
+    ASSERT_TRUE(WriteFileAtomically(target, first)) << length;
+    ASSERT_TRUE(WriteFileAtomically(target, second)) << length;
+    EXPECT_EQ(ReadFileBytes(target), "22") << length;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// A socket bound at path, for a special file that is neither a file, a folder nor a stream.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  }
+  ~BoundSocket() { ::close(fd_); }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
+  TempDir dir;
+  const Bytes bytes{'o', 'u', 't'};
+  EXPECT_TRUE(WriteFileAtomically("/dev/null", bytes));
+  fs::create_symlink("/dev/null", dir / "to-null");
+  EXPECT_TRUE(WriteFileAtomically(dir / "to-null", bytes));
+  EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
+
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ExpectInChild([&]() -> std::string {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return "cannot open the FIFO for reading";
+    if (auto written = WriteFileAtomically(fifo, bytes); !written) {
+      return DescribeIoFailure(written.error());
+    }
+    char got[8] = {};
+    if (::read(reader, got, sizeof got) != 3 || std::string(got) != "out") {
+      return "the reader did not get the bytes";
+    }
+    return "";
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKept) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const BoundSocket socket(dir / "socket");
+  ASSERT_TRUE(socket.bound());
+  ExpectInChild([&]() -> std::string {
+    const Bytes bytes{'x'};
+    auto unread = WriteFileAtomically(fifo, bytes);
+    if (unread || unread.error().code != IoError::NoReader) return "the FIFO was not refused";
+    if (DescribeIoFailure(unread.error()) !=
+        "cannot write " + fifo.string() + ": no program is reading from it") {
+      return "message: " + DescribeIoFailure(unread.error());
+    }
+    auto special = WriteFileAtomically(dir / "socket", bytes);
+    if (special || special.error().code != IoError::NotRegular) return "the socket was not refused";
+    // A device that refuses the bytes, named as the user named it.
+    const fs::path full = dir / "to-full";
+    fs::create_symlink("/dev/full", full);
+    auto refused = WriteFileAtomically(full, bytes);
+    if (refused || DescribeIoFailure(refused.error()) !=
+                       "cannot write " + full.string() + ": the disk is full") {
+      return "/dev/full was not reported as full";
+    }
+    return "";
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_socket(dir / "socket"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// A reader that stops reading halfway is reported in words; the program goes on.
+TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProgram) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ExpectInChild([&]() -> std::string {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return "cannot open the FIFO for reading";
+    // Closes the reading end as soon as the first bytes are in, while the writer still writes.
+    std::thread quitter([reader] {
+      pollfd ready{reader, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      ::close(reader);
+    });
+    const Bytes bytes(4 << 20, 'x');  // more than the FIFO holds at once
+    auto written = WriteFileAtomically(fifo, bytes);
+    quitter.join();
+    if (written || DescribeIoFailure(written.error()) !=
+                       "cannot write " + fifo.string() + ": no program is reading from it") {
+      return "the reader's going away was not reported";
+    }
+    return "";
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(WriteToStandardOutput, WritesAllBytes) {
+  TempDir dir;
+  const fs::path captured = dir / "stdout.bin";
+  ExpectInChild([&]() -> std::string {
+    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) return "cannot redirect standard output";
+    const Bytes bytes{'a', '\0', 'b'};
+    if (auto written = WriteToStandardOutput(bytes); !written) {
+      return DescribeIoFailure(written.error());
+    }
+    return "";
+  });
+  EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
+}
+
+// Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of
+// the settings store all refuse what is not a regular file.
+TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const BoundSocket socket(dir / "socket");
+  ASSERT_TRUE(socket.bound());
+  ExpectInChild([&]() -> std::string {
+    for (const fs::path& path : {fifo, fs::path("/dev/null"), dir / "socket"}) {
+      for (const MissingFile missing : {MissingFile::Fail, MissingFile::CreateEmpty}) {
+        auto opened = DiskFile::Open(path, missing);
+        if (opened || opened.error().code != IoError::NotRegular) {
+          return path.string() + " was not refused as not regular";
+        }
+        if (DescribeIoFailure(opened.error()) !=
+            "cannot open " + path.string() + ": it is not a regular file") {
+          return "message: " + DescribeIoFailure(opened.error());
+        }
+      }
+    }
+    return "";
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+std::string ContentOf(const RandomAccessFile& file) {
+  auto bytes = ReadWholeFile(file);
+  if (!bytes) return "<" + DescribeIoFailure(bytes.error()) + ">";
+  return std::string(bytes->begin(), bytes->end());
+}
+
+TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
+  TempDir dir;
+  WriteFileBytes(dir / "table.bin", "plain");
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string large(300 * 1024, 'L');  // more than a pipe holds at once
+  ExpectInChild([&]() -> std::string {
+    auto regular = OpenInput(dir / "table.bin");
+    if (!regular || dynamic_cast<DiskFile*>(regular->get()) == nullptr) {
+      return "a regular file is not opened as a DiskFile";
+    }
+    if (ContentOf(**regular) != "plain") return "regular file: " + ContentOf(**regular);
+
+    const FilledPipe pipe(large);
+    auto piped = OpenInput(pipe.path());
+    if (!piped) return "pipe: " + DescribeIoFailure(piped.error());
+    if (ContentOf(**piped) != large) return "the pipe was not read whole";
+
+    // /dev/stdin on a pipe, as in "make | cutseq list /dev/stdin".
+    const FilledPipe standardInput("from stdin");
+    if (::dup2(standardInput.readEnd(), STDIN_FILENO) < 0) return "cannot redirect stdin";
+    auto input = OpenInput("/dev/stdin");
+    if (!input || ContentOf(**input) != "from stdin") return "/dev/stdin was not read whole";
+
+    // A FIFO with a writer, whose bytes come before or after it is opened. The test keeps a
+    // reading end of its own, so that the bytes stay in the FIFO whichever comes first.
+    const int keptReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (keptReader < 0 || writer < 0 || ::fcntl(writer, F_SETFL, 0) != 0) return "FIFO set-up";
+    Result<std::unique_ptr<RandomAccessFile>, IoFailure> fromFifo = IoFailure{};
+    std::thread reader([&] { fromFifo = OpenInput(fifo); });
+    for (std::string_view rest = large; !rest.empty();) {
+      const ssize_t written = ::write(writer, rest.data(), rest.size());
+      if (written <= 0) return "cannot write the FIFO";
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(writer);
+    reader.join();
+    ::close(keptReader);
+    if (!fromFifo) return "FIFO: " + DescribeIoFailure(fromFifo.error());
+    if (ContentOf(**fromFifo) != large) return "the FIFO was not read whole";
+
+    auto null = OpenInput("/dev/null");
+    if (!null || (*null)->Size() != 0u) return "/dev/null does not read as empty";
+    return "";
+  });
+}
+
+TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const BoundSocket socket(dir / "socket");
+  ASSERT_TRUE(socket.bound());
+  ExpectInChild([&]() -> std::string {
+    const FilledPipe emptyPipe("");
+    const struct {
+      fs::path path;
+      std::uint64_t limit;
+      IoError code;
+      std::string reason;
+    } cases[] = {
+        {fifo, kMaxStreamInput, IoError::NoWriter, "no program wrote anything to it"},
+        {emptyPipe.path(), kMaxStreamInput, IoError::NoWriter, "no program wrote anything to it"},
+        {dir / "socket", kMaxStreamInput, IoError::NotRegular, "it is not a regular file"},
+        {dir.path(), kMaxStreamInput, IoError::IsDirectory, "it is a folder, not a file"},
+        {dir / "missing", kMaxStreamInput, IoError::NotFound, "no such file or folder"},
+        {"/dev/zero", 1 << 20, IoError::NoMemory, "not enough memory to hold it"},
+    };
+    for (const auto& c : cases) {
+      auto opened = OpenInput(c.path, c.limit);
+      if (opened) return c.path.string() + " was opened";
+      if (opened.error().code != c.code || !DescribeIoFailure(opened.error()).ends_with(c.reason)) {
+        return c.path.string() + ": " + DescribeIoFailure(opened.error());
+      }
+    }
+    return "";
+  });
+}
+
+// A package may declare 2 GiB and give five bytes: its buffer must not cost 2 GiB of memory.
+TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer fills and shadows every allocation";
+#else
+  auto residentBytes = [] {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  };
+  constexpr std::size_t kDeclared = std::size_t{2} << 30;
+  const std::uint64_t before = residentBytes();
+  Bytes buffer(kDeclared);
+  buffer[0] = 1;
+  buffer[kDeclared - 1] = 2;
+  const std::uint64_t after = residentBytes();
+  EXPECT_LT(after - std::min(after, before), std::uint64_t{64} << 20);
+  EXPECT_EQ(buffer.size(), kDeclared);
+  for (std::size_t offset = 1; offset < kDeclared - 1; offset += kDeclared / 64 + 7) {
+    ASSERT_EQ(buffer[offset], 0) << offset;
+  }
+#endif
+}
+
+TEST(Bytes, NewBytesAreZeroAndGivenValuesStay) {
+  Bytes grown;
+  grown.resize(5);
+  EXPECT_EQ(grown, Bytes(5, 0));
+  const Bytes filled(3, 7);
+  EXPECT_EQ(filled, (Bytes{7, 7, 7}));
+  Bytes appended{1};
+  appended.resize(3, 9);
+  EXPECT_EQ(appended, (Bytes{1, 9, 9}));
+  for (std::size_t i = 0; i < 100; ++i) appended.emplace_back();
+  EXPECT_EQ(std::count(appended.begin() + 3, appended.end(), 0), 100);
 }
 
 TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
@@ -156,6 +478,11 @@ TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
   fs::create_symlink("loop-b", dir / "loop-a");
   fs::create_symlink("loop-a", dir / "loop-b");
   EXPECT_FALSE(WriteFileAtomically(dir / "loop-a", bytes));
+}
+
+TEST(DescribeIoFailure, PathsAreShownOnOneLineWithTheirBytes) {
+  const IoFailure failure{IoOperation::Write, IoError::AccessDenied, "/tmp/out\n\xFF.bin", EACCES};
+  EXPECT_EQ(DescribeIoFailure(failure), "cannot write /tmp/out\\n\\xFF.bin: access denied");
 }
 
 }  // namespace

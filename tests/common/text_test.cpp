@@ -9,8 +9,13 @@ TEST(NumberText, BlankBeforeNonNegativeMinusBeforeNegative) {
   const struct {
     std::int64_t number;
     const char* text;
-  } cases[] = {{0, " 0"}, {7, " 7"}, {-7, "-7"}, {32767, " 32767"}, {-32768, "-32768"},
-               {2147483647, " 2147483647"}, {-2147483648LL, "-2147483648"}};
+  } cases[] = {{0, " 0"},
+               {7, " 7"},
+               {-7, "-7"},
+               {32767, " 32767"},
+               {-32768, "-32768"},
+               {2147483647, " 2147483647"},
+               {-2147483648LL, "-2147483648"}};
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.number), c.text) << c.number;
 }
 
@@ -28,7 +33,8 @@ TEST(CodePage, SpecialBytesMapToTheirCharacters) {
   EXPECT_EQ(CodePointOfByte(0x9F), U'\u0178');
   EXPECT_EQ(CodePointOfByte(0xE9), U'\u00E9');
   for (int unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
-    EXPECT_EQ(CodePointOfByte(static_cast<unsigned char>(unassigned)), static_cast<char32_t>(unassigned));
+    EXPECT_EQ(CodePointOfByte(static_cast<unsigned char>(unassigned)),
+              static_cast<char32_t>(unassigned));
   }
   EXPECT_EQ(Utf8FromText(std::string("\x80\0A", 3)), std::string("\xE2\x82\xAC\0A", 5));
 }
@@ -53,6 +59,40 @@ TEST(Paths, TextsBecomeUtf8Paths) {
   EXPECT_EQ(PathFromText("/tmp/caf\xE9").string(), "/tmp/caf\xC3\xA9");
   EXPECT_EQ(TextFromPath("/tmp/caf\xC3\xA9"), "/tmp/caf\xE9");
   EXPECT_EQ(TextFromPath("/tmp/\xE4\xB8\xAD"), "/tmp/?");
+}
+
+TEST(VisibleText, ControlCharactersShowAsEscapes) {
+  const struct {
+    std::string text;
+    const char* visible;
+  } cases[] = {
+      {std::string("a\0b", 3), "a\\0b"},
+      {"\t\n\r", "\\t\\n\\r"},
+      {"back\\slash \"quoted\"", "back\\\\slash \\\"quoted\\\""},
+      {"\x01\x1F\x7F\x81\x9D", "\\x01\\x1F\\x7F\\x81\\x9D"},
+      {"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.visible) << c.visible;
+  EXPECT_EQ(QuotedText(" a "), "\" a \"");
+  EXPECT_EQ(DisplayWidth("caf\xC3\xA9 \xE2\x82\xAC"), 6u);
+}
+
+TEST(PathText, PathsShowTheirBytesOnOneLine) {
+  const struct {
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/cutseq.bin", "/tmp/cutseq.bin"},
+      {"/tmp/caf\xC3\xA9/\xE4\xB8\xAD", "/tmp/caf\xC3\xA9/\xE4\xB8\xAD"},  // kept as it is
+      {"/tmp/a\nb\tc\rd", "/tmp/a\\nb\\tc\\rd"},
+      {std::string("/tmp/a\0b", 8), "/tmp/a\\0b"},
+      {"/tmp/\x1B[31m\x7F", "/tmp/\\x1B[31m\\x7F"},
+      {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},      // U+0085, a C1 control
+      {"/tmp/\xFF\xC3 \xC0\xAF", "/tmp/\\xFF\\xC3 \\xC0\\xAF"},  // not UTF-8
+      {"/tmp/back\\slash \"q\"", "/tmp/back\\\\slash \"q\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PathText(std::filesystem::path(c.bytes)), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+// The operating system's side of common/io: every system call that the file helpers make goes
+// through these few functions, so that another system needs only its own source for them.
+// Internal to the common library; the rest of the program uses common/io.h.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <utility>
+
+#include "common/io.h"
+#include "common/result.h"
+
+namespace quindle::platform {
+
+// What a path or an open file is.
+enum class FileKind {
+  Regular,
+  Directory,
+  Fifo,             // a pipe or a FIFO
+  CharacterDevice,  // a terminal, /dev/null and the like
+  Other,            // a socket, a block device and the like
+};
+
+// How a file is opened. No way of opening waits for another program: a FIFO is opened without
+// waiting for its other end.
+enum class OpenMode {
+  Read,           // reading only
+  ReadOrCreate,   // reading only; a missing file is created empty
+  WriteExisting,  // writing into an existing file or stream, never creating it
+};
+
+// An open file of the system, closed when the object goes.
+class SystemFile {
+ public:
+  // Opens path. A FIFO that nobody holds for writing opens for reading at once; one that nobody
+  // holds for reading does not open for writing, which fails with IoError::NoReader.
+  // Its failures, and those of its reads and writes, name reportAs.
+  static Result<SystemFile, IoFailure> Open(const std::filesystem::path& path, OpenMode mode,
+                                            IoOperation operation,
+                                            const std::filesystem::path& reportAs);
+  // A temporary file of a name of its own in folder, of the given permission bits, opened for
+  // writing; where the folder takes no new file, the failure says why.
+  static Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> CreateTemporary(
+      const std::filesystem::path& folder, unsigned mode, const std::filesystem::path& reportAs);
+  // The process's standard output.
+  static SystemFile StandardOutput();
+
+  SystemFile(SystemFile&& other) noexcept;
+  SystemFile& operator=(SystemFile&& other) noexcept;
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+  ~SystemFile();
+
+  Result<FileKind, IoFailure> Kind() const;
+  Result<std::uint64_t, IoFailure> Size() const;
+  // Reads up to out.size() bytes at offset; fewer only where the file ends.
+  Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  // Reads the next bytes of a stream, waiting for them; 0 where the stream has ended, and at
+  // once for a FIFO that no program holds for writing.
+  Result<std::size_t, IoFailure> ReadNext(std::span<std::uint8_t> out) const;
+  // Writes all bytes from offset 0 of a file, or into a stream, waiting where a stream is full.
+  Status<IoFailure> WriteAll(std::span<const std::uint8_t> bytes) const;
+  // Cuts a file to length bytes.
+  Status<IoFailure> Truncate(std::uint64_t length) const;
+  // Flushes what was written to the disk.
+  Status<IoFailure> FlushToDisk() const;
+  // Closes the file and says whether the system kept all that was written.
+  Status<IoFailure> Close();
+
+ private:
+  SystemFile(std::intptr_t handle, std::filesystem::path reportAs)
+      : handle_(handle), reportAs_(std::move(reportAs)) {}
+
+  std::intptr_t handle_;            // a descriptor here; a handle on other systems
+  std::filesystem::path reportAs_;  // the path that failures name
+};
+
+// What path names, following symbolic links; NotFound where nothing is there.
+struct PathInfo {
+  FileKind kind;
+  unsigned mode;  // permission bits
+};
+Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
+                                        const std::filesystem::path& reportAs);
+
+// Whether this process may write the file at path, by its permissions.
+bool MayWrite(const std::filesystem::path& path);
+
+// The permission bits that a new file gets by default.
+unsigned DefaultFileMode();
+
+// Puts the file at from in the place of the one at to, in one step; makes the change durable.
+Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                              const std::filesystem::path& reportAs);
+
+// Removes a file, quietly.
+void RemoveFile(const std::filesystem::path& path);
+
+std::filesystem::path ExecutableDirectory();
+
+}  // namespace quindle::platform
