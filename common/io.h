@@ -16,13 +16,10 @@ namespace platform {
 class SystemFile;
 }
 
-// Byte buffers whose memory comes zeroed from the system and is not written again when the bytes
-// are made: Bytes(n) is n zero bytes, and the pages of a large buffer that nothing writes are
-// never touched (a package may declare 2 GiB and give 5 bytes).
-//
-// Bytes made anew are always zero, as with any vector. Only a vector that was made shorter and
-// then grows again by resize(n) or emplace_back() finds the bytes it held before in the regrown
-// part; give the value (resize(n, 0)) where that can happen.
+// Byte buffers. Their memory comes from calloc, so that ZeroBytes(n) can give n zero bytes
+// without writing them: the pages of a large buffer that nothing writes are never touched (a
+// package may declare 2 GiB and give 5 bytes). Every other way of making or growing Bytes gives
+// zero bytes the usual way, so that a buffer made shorter and grown again holds zeros there.
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -39,10 +36,14 @@ struct ZeroedAllocator {
   }
   void deallocate(T* memory, std::size_t) { std::free(memory); }
 
-  // Default-initialises: the memory is zero already.
+  // Value-initialises, except while ZeroBytes makes a buffer of memory fresh from calloc.
   template <typename U>
   void construct(U* place) {
-    ::new (static_cast<void*>(place)) U;
+    if (constructingFreshMemory) {
+      ::new (static_cast<void*>(place)) U;
+    } else {
+      ::new (static_cast<void*>(place)) U();
+    }
   }
   template <typename U, typename... Args>
   void construct(U* place, Args&&... args) {
@@ -53,9 +54,20 @@ struct ZeroedAllocator {
   bool operator==(const ZeroedAllocator<U>&) const {
     return true;
   }
+
+  static inline thread_local bool constructingFreshMemory = false;
 };
 
 using Bytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
+// count zero bytes whose memory the system cleared: nothing writes them until they are used.
+inline Bytes ZeroBytes(std::size_t count) {
+  struct FreshMemory {
+    FreshMemory() { ZeroedAllocator<std::uint8_t>::constructingFreshMemory = true; }
+    ~FreshMemory() { ZeroedAllocator<std::uint8_t>::constructingFreshMemory = false; }
+  } fresh;
+  return Bytes(count);
+}
 
 enum class IoOperation { Open, Read, Write };
 

@@ -436,7 +436,7 @@ TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
   };
   constexpr std::size_t kDeclared = std::size_t{2} << 30;
   const std::uint64_t before = residentBytes();
-  Bytes buffer(kDeclared);
+  Bytes buffer = ZeroBytes(kDeclared);
   buffer[0] = 1;
   buffer[kDeclared - 1] = 2;
   const std::uint64_t after = residentBytes();
@@ -459,6 +459,15 @@ TEST(Bytes, NewBytesAreZeroAndGivenValuesStay) {
   EXPECT_EQ(appended, (Bytes{1, 9, 9}));
   for (std::size_t i = 0; i < 100; ++i) appended.emplace_back();
   EXPECT_EQ(std::count(appended.begin() + 3, appended.end(), 0), 100);
+  // Bytes made shorter and grown again within their memory are zero again, not what they held.
+  Bytes regrown = ZeroBytes(8);
+  std::fill(regrown.begin(), regrown.end(), 0xAB);
+  regrown.resize(2);
+  regrown.resize(8);
+  regrown.clear();
+  regrown.emplace_back();
+  regrown.resize(4);
+  EXPECT_EQ(regrown, Bytes(4, 0));
 }
 
 TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
