@@ -1,8 +1,8 @@
 #include "cli/build_command.h"
 
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
