@@ -19,11 +19,7 @@ Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesyst
   auto package = DiskFile::Open(path, MissingFile::Fail);
   if (!package) return ToolFailure(package.error());
   auto inspection = InspectPak(*package.value());
-  if (!inspection) {
-    PakFailure failure = inspection.error();
-    failure.path = path;
-    return ToolFailure(failure);
-  }
+  if (!inspection) return ToolFailure(WithPakPath(inspection.error(), path));
   return PackageFindings(inspection.value());
 }
 
@@ -49,7 +45,7 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
     findings = std::move(packageFindings).value();
   }
   const auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table);
-  if (!read && read.error().code != TableError::NegativeRecordOffset) {
+  if (!read && !std::holds_alternative<NegativeRecordOffset>(read.error())) {
     return ToolFailure(TableReadFailure{file.path, read.error()});
   }
   for (std::string& finding : TableFindings(file.table, file.recordCount, file.data->Size(), read,

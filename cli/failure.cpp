@@ -14,7 +14,7 @@ std::string Describe(const PakFailure& failure) { return DescribePakFailure(fail
 std::string Describe(const TableReadFailure& failure) {
   const std::string description = DescribeTableFailure(failure.failure);
   // A read failure names its file already; the other failures are about the table's content.
-  if (failure.failure.code == TableError::ReadFailed && failure.failure.io) return description;
+  if (std::holds_alternative<IoFailure>(failure.failure)) return description;
   return failure.path.string() + ": " + description;
 }
 

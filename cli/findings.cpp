@@ -129,8 +129,10 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
                                        const ObjectIdTables* names) {
   // Reading stops at the first negative offset; the records from there on were not read.
   int readCount = recordCount;
-  if (!readStatus && readStatus.error().code == TableError::NegativeRecordOffset) {
-    readCount = readStatus.error().cutSceneNumber - 1;
+  if (!readStatus) {
+    if (const auto* negative = std::get_if<NegativeRecordOffset>(&readStatus.error())) {
+      readCount = negative->cutSceneNumber - 1;
+    }
   }
   std::vector<std::string> findings;
   for (int number = 1; number <= recordCount; ++number) {

@@ -2,7 +2,6 @@
 // work: lists, checks, unpacking and packing.
 
 #include <CLI/CLI.hpp>
-#include <new>
 
 #include "cli/commands.h"
 #include "cli/failure.h"
@@ -32,11 +31,6 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     ReportUsageError(error.what());
     return kExitUsage;
-  } catch (const std::bad_alloc&) {
-    // A file too large to hold, met while packing or inspecting it.
-    ReportFailure(
-        quindle::IoFailure{quindle::IoOperation::Read, quindle::IoError::NoMemory, {}, 0});
-    return kExitFailure;
   }
   return exitCode;
 }

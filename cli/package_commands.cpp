@@ -63,7 +63,12 @@ int RunPack(const ConversionOptions& options) {
     ReportFailure(table.error());
     return kExitFailure;
   }
-  return WriteOutput(options.output, PackTable(table.value(), options.level));
+  auto package = PackTable(table.value(), options.level);
+  if (!package) {
+    ReportFailure(WithPakPath(package.error(), options.input));
+    return kExitFailure;
+  }
+  return WriteOutput(options.output, package.value());
 }
 
 }  // namespace

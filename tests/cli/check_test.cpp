@@ -37,7 +37,7 @@ CutSceneRecord RecordWith(std::int16_t actorCount, std::vector<ActorEntry> actor
   return record;
 }
 
-Bytes Packed(const TableBuilder& table) { return PackTable(table.bytes(), 9); }
+Bytes Packed(const TableBuilder& table) { return testing::PackageOf(table.bytes(), 9); }
 
 struct CheckCase {
   const char* name;

@@ -189,7 +189,7 @@ class EndToEndTest : public QObject {
     RealWindow real;
     UseSampleObjectIds(real);
     const Bytes table = SampleTable();
-    const Bytes package = PackTable(table, 9);
+    const Bytes package = testing::PackageOf(table, 9);
     for (const char* name : {"cutseq.pak", "CutSeq.PAK"}) {
       WriteFileBytes(real.data / name, package);
     }

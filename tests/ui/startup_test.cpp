@@ -115,7 +115,7 @@ class StartUpTest : public QObject {
     fixture.UseSampleObjectIds();
     const Bytes table = SampleTable();
     const Bytes package = WithDeclaredSize(
-        PackTable(table, 9), static_cast<std::int32_t>(table.size()) + extraDeclaredBytes);
+        testing::PackageOf(table, 9), static_cast<std::int32_t>(table.size()) + extraDeclaredBytes);
     const fs::path file = fixture.WriteData("cutseq.pak", package);
     const fs::path scratch = fixture.program / kScratchFileName;
     if (oldScratchLength >= 0) WriteFileBytes(scratch, std::string(oldScratchLength, 'x'));
@@ -180,7 +180,8 @@ class StartUpTest : public QObject {
     QTest::newRow("missing package") << "cutseq.pak" << QByteArray() << "" << 0;
     QTest::newRow("package without data") << "cutseq.pak" << QByteArray("\x10\0\0\0", 4) << "" << 0;
     QTest::newRow("package declaring no bytes")
-        << "cutseq.pak" << AsByteArray(WithDeclaredSize(PackTable(SampleTable(), 9), 0)) << "" << 0;
+        << "cutseq.pak" << AsByteArray(WithDeclaredSize(testing::PackageOf(SampleTable(), 9), 0))
+        << "" << 0;
     QTest::newRow("negative record offset")
         << "cutseq.bin" << AsByteArray(negativeOffset.bytes()) << "cut-scene 3" << 1;
   }
@@ -214,7 +215,7 @@ class StartUpTest : public QObject {
     const fs::path missingProgramFolder = programParent / "gone";
     WindowFixture fixture(missingProgramFolder);
     fixture.UseSampleObjectIds();
-    fixture.dialog.Answer(fixture.WriteData("cutseq.pak", PackTable(SampleTable(), 9)));
+    fixture.dialog.Answer(fixture.WriteData("cutseq.pak", testing::PackageOf(SampleTable(), 9)));
 
     QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Failed);
     QVERIFY(!fixture.window->isVisible());
