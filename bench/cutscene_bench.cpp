@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "testsupport/files.h"

@@ -26,6 +26,7 @@
 
 #include "common/io.h"
 #include "common/text.h"
+#include "cutscene/cutseq_mod.h"
 #include "objectid/objectid.h"
 #include "settings/file_registry.h"
 #include "settings/settings_mod.h"

@@ -39,17 +39,17 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
   CutSceneFile& file = opened.value();
 
   std::vector<std::string> findings;
-  if (file.kind == CutSceneFileKind::Package) {
+  if (file.kind.isPackage) {
     auto packageFindings = InspectPackage(file.path);
     if (!packageFindings) return packageFindings.error();
     findings = std::move(packageFindings).value();
   }
-  const auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table);
+  const auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table);
   if (!read && !std::holds_alternative<NegativeRecordOffset>(read.error())) {
     return ToolFailure(TableReadFailure{file.path, read.error()});
   }
-  for (std::string& finding : TableFindings(file.table, file.recordCount, file.data->Size(), read,
-                                            file.gameVersion, names.value().get())) {
+  for (std::string& finding : TableFindings(file.table, file.kind.recordCount, file.data->Size(),
+                                            read, file.kind.gameVersion, names.value().get())) {
     findings.push_back(std::move(finding));
   }
   return findings;

@@ -42,8 +42,8 @@ Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListin
   }
   Json records = Json::array();
   for (const CutSceneListing& listing : listings) records.push_back(RecordJson(listing));
-  return Json{{"kind", file.kind == CutSceneFileKind::Package ? "package" : "table"},
-              {"gameVersion", file.gameVersion},
+  return Json{{"kind", file.kind.isPackage ? "package" : "table"},
+              {"gameVersion", file.kind.gameVersion},
               {"recordCount", file.table.recordCount},
               {"header", TextJson(file.table.header)},
               {"entries", std::move(entries)},

@@ -31,9 +31,9 @@ std::vector<std::string> ActorCells(const ActorListing& actor) {
 }
 
 void PrintText(const CutSceneFile& file, const std::vector<CutSceneListing>& listings) {
-  const bool package = file.kind == CutSceneFileKind::Package;
+  const bool package = file.kind.isPackage;
   std::cout << file.path.string() << ": " << (package ? "package" : "plain table")
-            << ", game version " << file.gameVersion << ", " << file.table.recordCount
+            << ", game version " << file.kind.gameVersion << ", " << file.table.recordCount
             << " records\n";
   std::cout << "header " << QuotedText(file.table.header) << '\n';
 
@@ -72,11 +72,11 @@ int RunList(const ListOptions& options) {
     return kExitFailure;
   }
   CutSceneFile& file = opened.value();
-  if (auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table); !read) {
+  if (auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table); !read) {
     ReportFailure(TableReadFailure{file.path, read.error()});
     return kExitFailure;
   }
-  const auto listings = ListCutScenes(file.table, file.gameVersion, names.value().get());
+  const auto listings = ListCutScenes(file.table, file.kind.gameVersion, names.value().get());
   if (options.json) {
     std::cout << CutSceneFileJson(file, listings).dump(2) << '\n';
   } else {

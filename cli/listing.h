@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
 

@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -130,10 +129,6 @@ PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path) {
       },
       failure);
   return failure;
-}
-
-bool IsPackageFileName(const std::filesystem::path& path) {
-  return std::string_view(path.native()).ends_with(".pak");
 }
 
 Result<Bytes, PakFailure> UnpackPak(const std::filesystem::path& path, MissingFile missing) {

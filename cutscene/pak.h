@@ -49,10 +49,6 @@ PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path);
 
 std::string DescribePakFailure(const PakFailure& failure);
 
-// Whether a chosen file is read as a package: its name's last four characters are exactly
-// ".pak", letter case included (".PAK" names a plain table).
-bool IsPackageFileName(const std::filesystem::path& path);
-
 // Reads the package at path and inflates it with one call of zlib's uncompress into a buffer of
 // exactly the declared size, zero where the stream gave nothing. A stream that is damaged, ends
 // early or inflates to another size is no failure: the buffer is what zlib produced.

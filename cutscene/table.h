@@ -11,15 +11,7 @@
 
 namespace quindle {
 
-// The game version of a loaded table: 5 for a plain "cutseq.bin", 4 for an unpacked
-// "cutseq.pak". Object names are kept for versions 1 to 5.
-using GameVersion = int;
-inline constexpr GameVersion kPlainTableVersion = 5;
-inline constexpr GameVersion kPackageVersion = 4;
-
 inline constexpr int kTableEntryCount = 44;
-inline constexpr int kPlainTableRecordCount = 44;
-inline constexpr int kPackageRecordCount = 30;
 inline constexpr int kMaxActorCount = 99;  // actor entries are read for counts 1..99
 // The header and the offset table; records are meant to lie after them.
 inline constexpr std::int32_t kHeaderAndOffsetTableLength = 360;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
 #include "fuzz/check.h"
 

@@ -118,11 +118,11 @@ LoadOutcome Quindle_Frm::Form_Load() {
 
   FM.SetFilter(kTableFilter);
   FM.ShowOpen();
-  gameVersion_ = kPlainTableVersion;
-  int recordCount = kPlainTableRecordCount;
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
+  const TableKind kind = TableKindOf(FM.FileName());
+  gameVersion_ = kind.gameVersion;
 
-  if (IsPackageFileName(FM.FileName())) {
+  if (kind.isPackage) {
     const std::filesystem::path scratchFile = programFolder_ / kScratchFileName;
     {
       const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
@@ -131,8 +131,6 @@ LoadOutcome Quindle_Frm::Form_Load() {
       if (!written) return Fail(ScratchFileFailureText(written.error()));
     }
     FM.SetFileName(scratchFile);
-    gameVersion_ = kPackageVersion;
-    recordCount = kPackageRecordCount;
     SaveOrvane5->setEnabled(true);
     SaveOrvane5->show();
   }
@@ -146,10 +144,10 @@ LoadOutcome Quindle_Frm::Form_Load() {
   table_.header = std::move(header).value();
   messages_.Show(HeaderMessageText(table_.header), kProgramTitle);
 
-  const auto read = ReadCutSceneRecords(*tableFile_, recordCount, table_);
+  const auto read = ReadCutSceneRecords(*tableFile_, kind.recordCount, table_);
   if (!read) return Fail(TableReadFailureText(read.error(), tableFile_->path()));
 
-  for (int number = 1; number <= recordCount; ++number) {
+  for (int number = 1; number <= kind.recordCount; ++number) {
     CutSceneList->addItem(
         QStringFromText(CutSceneRowText(number, table_.record(number).actorCount)));
   }
