@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/cutscene_file.h"
-#include "cli/listing.h"
 #include "objectid/objectid.h"
+#include "view/view.h"
 
 // The tool's JSON documents. Texts are decoded through Windows-1252; keys keep the order given.
 namespace quindle::cli {
@@ -13,7 +13,7 @@ namespace quindle::cli {
 using Json = nlohmann::ordered_json;
 
 // {"kind", "gameVersion", "recordCount", "header", "entries": [44], "records": [recordCount]}
-Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings);
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views);
 
 // {"objectNames": [5 x 501], "meshNames": [81], "objectValues": [5 x 501]}, version 1 first.
 Json ObjectTablesJson(const ObjectIdTables& tables);

@@ -9,9 +9,9 @@
 #include "cli/cutscene_file.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
-#include "cli/listing.h"
 #include "cli/object_file.h"
 #include "cli/visible_text.h"
+#include "view/view.h"
 
 namespace quindle::cli {
 namespace {
@@ -19,18 +19,18 @@ namespace {
 // What an actor's row shows in text output when no object-ID file was given.
 constexpr const char* kNoNamePlaceholder = "(no object file)";
 
-std::vector<std::string> CutSceneCells(const CutSceneListing& listing) {
-  return {VisibleText(listing.row), VisibleText(listing.numItemsCaption),
-          VisibleText(listing.numFramesCaption), VisibleText(listing.soundTrackCaption)};
+std::vector<std::string> CutSceneCells(const CutSceneView& view) {
+  return {VisibleText(view.row), VisibleText(view.numItems), VisibleText(view.numFrames),
+          VisibleText(view.soundTrack)};
 }
 
-std::vector<std::string> ActorCells(const ActorListing& actor) {
+std::vector<std::string> ActorCells(const ActorView& actor) {
   return {"slot " + std::to_string(actor.entry.objectSlot),
-          actor.row ? QuotedText(*actor.row) : kNoNamePlaceholder,
-          VisibleText(actor.numMeshesCaption), VisibleText(actor.frameOffsetCaption)};
+          actor.row ? QuotedText(*actor.row) : kNoNamePlaceholder, VisibleText(actor.numMeshes),
+          VisibleText(actor.frameOffset)};
 }
 
-void PrintText(const CutSceneFile& file, const std::vector<CutSceneListing>& listings) {
+void PrintText(const CutSceneFile& file, const std::vector<CutSceneView>& views) {
   const bool package = file.kind.isPackage;
   std::cout << file.path.string() << ": " << (package ? "package" : "plain table")
             << ", game version " << file.kind.gameVersion << ", " << file.table.recordCount
@@ -39,13 +39,13 @@ void PrintText(const CutSceneFile& file, const std::vector<CutSceneListing>& lis
 
   Columns cutScenes;
   Columns actors;
-  for (const CutSceneListing& listing : listings) {
-    cutScenes.Add(CutSceneCells(listing));
-    for (const ActorListing& actor : listing.actors) actors.Add(ActorCells(actor));
+  for (const CutSceneView& view : views) {
+    cutScenes.Add(CutSceneCells(view));
+    for (const ActorView& actor : view.actors) actors.Add(ActorCells(actor));
   }
-  for (const CutSceneListing& listing : listings) {
-    std::cout << cutScenes.Line(CutSceneCells(listing)) << '\n';
-    for (const ActorListing& actor : listing.actors) {
+  for (const CutSceneView& view : views) {
+    std::cout << cutScenes.Line(CutSceneCells(view)) << '\n';
+    for (const ActorView& actor : view.actors) {
       std::cout << "    " << actors.Line(ActorCells(actor)) << '\n';
     }
   }
@@ -76,11 +76,14 @@ int RunList(const ListOptions& options) {
     ReportFailure(TableReadFailure{file.path, read.error()});
     return kExitFailure;
   }
-  const auto listings = ListCutScenes(file.table, file.kind.gameVersion, names.value().get());
+  std::vector<CutSceneView> views;
+  for (int number = 1; number <= file.table.recordCount; ++number) {
+    views.push_back(ViewCutScene(file.table, number, file.kind.gameVersion, names.value().get()));
+  }
   if (options.json) {
-    std::cout << CutSceneFileJson(file, listings).dump(2) << '\n';
+    std::cout << CutSceneFileJson(file, views).dump(2) << '\n';
   } else {
-    PrintText(file, listings);
+    PrintText(file, views);
   }
   return FinishStandardOutput();
 }

@@ -23,6 +23,9 @@ struct TableEntry {
   bool operator==(const TableEntry&) const = default;
 };
 
+// The object slot of an actor that has no object.
+inline constexpr std::int16_t kNoObjectSlot = -1;
+
 struct ActorEntry {
   std::int32_t frameOffset = 0;
   std::int16_t objectSlot = 0;  // -1: the actor has no object

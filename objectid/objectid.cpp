@@ -137,13 +137,4 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
   return tables;
 }
 
-std::string ActorRowText(const ObjectIdTables& tables, int version, std::int16_t objectSlot) {
-  if (objectSlot == kNoObjectSlot) return kNoObjectRow;
-  if (objectSlot >= 0 && objectSlot < kObjectSlotCount) {
-    return tables.ObjectName(version, objectSlot);
-  }
-  // A slot of its own, so that the rows stay in step with the actor entries.
-  return "Unknown slot" + NumberText(objectSlot);
-}
-
 }  // namespace quindle
