@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,14 +22,6 @@ Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesyst
   if (!inspection) return ToolFailure(WithPakPath(inspection.error(), path));
   return PackageFindings(inspection.value());
 }
-
-struct CheckOptions {
-  explicit CheckOptions(CLI::App& command)
-      : objects(command, "object-ID file in which to look up each actor's slot") {}
-
-  std::filesystem::path file;
-  ObjectFileOption objects;
-};
 
 Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
   auto names = options.objects.LoadIfGiven();
@@ -55,22 +47,25 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
   return findings;
 }
 
-int RunCheck(const CheckOptions& options) {
+}  // namespace
+
+CheckOptions::CheckOptions(CLI::App& command)
+    : objects(command, "object-ID file in which to look up each actor's slot") {}
+
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   auto findings = FindProblems(options);
   if (!findings) {
-    ReportFailure(findings.error());
+    ReportFailure(err, findings.error());
     return kExitFailure;
   }
   const std::string name = options.file.string();
-  for (const std::string& finding : findings.value()) std::cout << name << ": " << finding << '\n';
-  if (findings.value().empty()) std::cout << name << ": nothing to report\n";
-  const int outputStatus = FinishStandardOutput();
+  for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
+  if (findings.value().empty()) out << name << ": nothing to report\n";
+  const int outputStatus = FinishOutput(out, err);
   return findings.value().empty() ? outputStatus : kExitFailure;
 }
 
-}  // namespace
-
-void AddCheckCommand(CLI::App& app, int& exitCode) {
+void AddCheckCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("check", "List what the viewer would show without a word, or cannot show");
   command->footer(
@@ -81,7 +76,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->callback([options, &exitCode] { exitCode = RunCheck(*options); });
+  command->callback([options, &run] { run.exitCode = RunCheck(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

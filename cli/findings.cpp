@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cutscene/table_layout.h"
-
 namespace quindle::cli {
 namespace {
 
@@ -22,8 +20,7 @@ std::string RangeText(ByteRange range) {
 // The bytes a read record covers: its 24 bytes and the actor entries that were read.
 ByteRange RecordExtent(std::int32_t offset, const CutSceneRecord& record) {
   const auto begin = static_cast<std::uint64_t>(offset);
-  return {begin, begin + table_layout::kRecordHeaderSize +
-                     table_layout::kActorEntrySize * record.actorEntries.size()};
+  return {begin, begin + RecordByteLength(record)};
 }
 
 void AddOffsetFindings(int number, std::int32_t offset, std::uint64_t tableSize,

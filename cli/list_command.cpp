@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,12 +30,12 @@ std::vector<std::string> ActorCells(const ActorView& actor) {
           VisibleText(actor.frameOffset)};
 }
 
-void PrintText(const CutSceneFile& file, const std::vector<CutSceneView>& views) {
+void PrintText(std::ostream& out, const CutSceneFile& file,
+               const std::vector<CutSceneView>& views) {
   const bool package = file.kind.isPackage;
-  std::cout << file.path.string() << ": " << (package ? "package" : "plain table")
-            << ", game version " << file.kind.gameVersion << ", " << file.table.recordCount
-            << " records\n";
-  std::cout << "header " << QuotedText(file.table.header) << '\n';
+  out << file.path.string() << ": " << (package ? "package" : "plain table") << ", game version "
+      << file.kind.gameVersion << ", " << file.table.recordCount << " records\n";
+  out << "header " << QuotedText(file.table.header) << '\n';
 
   Columns cutScenes;
   Columns actors;
@@ -44,36 +44,32 @@ void PrintText(const CutSceneFile& file, const std::vector<CutSceneView>& views)
     for (const ActorView& actor : view.actors) actors.Add(ActorCells(actor));
   }
   for (const CutSceneView& view : views) {
-    std::cout << cutScenes.Line(CutSceneCells(view)) << '\n';
+    out << cutScenes.Line(CutSceneCells(view)) << '\n';
     for (const ActorView& actor : view.actors) {
-      std::cout << "    " << actors.Line(ActorCells(actor)) << '\n';
+      out << "    " << actors.Line(ActorCells(actor)) << '\n';
     }
   }
 }
 
-struct ListOptions {
-  explicit ListOptions(CLI::App& command)
-      : objects(command, "object-ID file that names the actors (the game version's column)") {}
+}  // namespace
 
-  std::filesystem::path file;
-  ObjectFileOption objects;
-  bool json = false;
-};
+ListOptions::ListOptions(CLI::App& command)
+    : objects(command, "object-ID file that names the actors (the game version's column)") {}
 
-int RunList(const ListOptions& options) {
+int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
   auto names = options.objects.LoadIfGiven();
   if (!names) {
-    ReportFailure(names.error());
+    ReportFailure(err, names.error());
     return kExitFailure;
   }
   auto opened = OpenCutSceneFile(options.file);
   if (!opened) {
-    ReportFailure(opened.error());
+    ReportFailure(err, opened.error());
     return kExitFailure;
   }
   CutSceneFile& file = opened.value();
   if (auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table); !read) {
-    ReportFailure(TableReadFailure{file.path, read.error()});
+    ReportFailure(err, TableReadFailure{file.path, read.error()});
     return kExitFailure;
   }
   std::vector<CutSceneView> views;
@@ -81,16 +77,14 @@ int RunList(const ListOptions& options) {
     views.push_back(ViewCutScene(file.table, number, file.kind.gameVersion, names.value().get()));
   }
   if (options.json) {
-    std::cout << CutSceneFileJson(file, views).dump(2) << '\n';
+    out << CutSceneFileJson(file, views).dump(2) << '\n';
   } else {
-    PrintText(file, views);
+    PrintText(out, file, views);
   }
-  return FinishStandardOutput();
+  return FinishOutput(out, err);
 }
 
-}  // namespace
-
-void AddListCommand(CLI::App& app, int& exitCode) {
+void AddListCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("list", "List the cut-scenes and actors with the viewer's captions");
   auto options = std::make_shared<ListOptions>(*command);
@@ -100,7 +94,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       "named from that game version's column; without it, only slot -1 has a row (\"None\").");
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
   command->add_flag("--json", options->json, "print one JSON object");
-  command->callback([options, &exitCode] { exitCode = RunList(*options); });
+  command->callback([options, &run] { run.exitCode = RunList(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/columns.h"
+#include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/visible_text.h"
 #include "common/text.h"
@@ -40,10 +41,6 @@ constexpr std::array<std::string_view, 12> kTypeNames = {
 std::string TypeName(std::uint32_t type) {
   if (type < kTypeNames.size()) return std::string(kTypeNames[type]);
   return "type " + std::to_string(type);
-}
-
-void ReportLine(std::ostream& err, const std::string& message) {
-  err << "cutseq: " << message << std::endl;
 }
 
 // A key line (no cells) or a value line of the listing.
@@ -83,7 +80,7 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
   FileRegistry registry(store);
   auto content = registry.Content();
   if (!content) {
-    ReportLine(err, DescribeStoreFailure(content.error()));
+    ReportError(err, DescribeStoreFailure(content.error()));
     return kExitFailure;
   }
   out << store.string() << ": registry store"
@@ -111,15 +108,15 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
                    std::ostream& err) {
   const auto path = TextFromUtf8(utf8Path);
   if (!path) {
-    ReportLine(err,
-               "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
-               "represent, so the viewer could not open it");
+    ReportError(err,
+                "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
+                "represent, so the viewer could not open it");
     return kExitFailure;
   }
   if (path->size() > kMaxObjectsFilePath) {
-    ReportLine(err, "the path has " + std::to_string(path->size()) +
-                        " characters; the viewer reads at most " +
-                        std::to_string(kMaxObjectsFilePath));
+    ReportError(err, "the path has " + std::to_string(path->size()) +
+                         " characters; the viewer reads at most " +
+                         std::to_string(kMaxObjectsFilePath));
     return kExitFailure;
   }
 
@@ -128,7 +125,7 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
   if (status != ERROR_SUCCESS) {
     const std::string why = registry.lastFailure() ? DescribeStoreFailure(*registry.lastFailure())
                                                    : "registry error " + std::to_string(status);
-    ReportLine(err, "cannot store " + std::string(kObjectsValue) + ": " + why);
+    ReportError(err, "cannot store " + std::string(kObjectsValue) + ": " + why);
     return kExitFailure;
   }
   out << store.string() << ": " << kObjectsKeyPath << ' ' << kObjectsValue << " = "
@@ -137,7 +134,7 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
   return kExitSuccess;
 }
 
-void AddSettingsCommand(CLI::App& app, int& exitCode) {
+void AddSettingsCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<SettingsOptions>();
   CLI::App* settings =
       app.add_subcommand("settings", "List the viewer's settings as its registry store holds them");
@@ -152,15 +149,15 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
                    "the object-ID file; empty text for the one beside the viewer")
       ->required();
   setObjects->add_option("--store", options->store, storeHelp);
-  setObjects->callback([options, &exitCode] {
-    exitCode = SetObjectsFile(options->store, options->objectsFile, std::cout, std::cerr);
-    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+  setObjects->callback([options, &run] {
+    run.exitCode = SetObjectsFile(options->store, options->objectsFile, run.out, run.err);
+    if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 
-  settings->callback([settings, setObjects, options, &exitCode] {
+  settings->callback([settings, setObjects, options, &run] {
     if (settings->got_subcommand(setObjects)) return;
-    exitCode = ListSettings(options->store, std::cout, std::cerr);
-    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+    run.exitCode = ListSettings(options->store, run.out, run.err);
+    if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "objectid/objectid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/text.h"
@@ -135,6 +136,14 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
     return failure;
   }
   return tables;
+}
+
+bool VersionHasValues(int version) {
+  return std::any_of(objectid_layout::kSections.begin(), objectid_layout::kSections.end(),
+                     [&](const objectid_layout::SectionLayout& section) {
+                       return section.target == objectid_layout::SectionTarget::ObjectNames &&
+                              section.version == version && section.hasValues;
+                     });
 }
 
 }  // namespace quindle

@@ -61,4 +61,7 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
 Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> ReadObjectIDs(
     const RandomAccessFile& file);
 
+// Whether the object-ID file gives each object of a game version (1..5) a value.
+bool VersionHasValues(int version);
+
 }  // namespace quindle
