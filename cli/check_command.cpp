@@ -44,6 +44,14 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
                                             read, file.kind.gameVersion, names.value().get())) {
     findings.push_back(std::move(finding));
   }
+  if (file.kind.isPackage) {
+    CutSceneTable allRecords;
+    const auto readAll = ReadCutSceneRecords(*file.data, kTableEntryCount, allRecords);
+    for (std::string& finding :
+         UnshownRecordFindings(allRecords, file.kind.recordCount, file.data->Size(), readAll)) {
+      findings.push_back(std::move(finding));
+    }
+  }
   return findings;
 }
 
@@ -69,10 +77,12 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("check", "List what the viewer would show without a word, or cannot show");
   command->footer(
-      "Reports record offsets that are negative or at or past the end, records running past "
-      "the end or overlapping, actor counts outside 1..99, object slots outside -1..500 (with "
-      "--objects also slots without a name), and packages whose stream is damaged, ends early, "
-      "inflates to another size than declared or is followed by extra bytes. Exits with 0 when "
+      "Reports record offsets that are negative, in the header or offset table (below 360) or "
+      "at or past the end, records running past the end or overlapping, actor counts below 0 "
+      "or above 99 (0 is an \"Empty\" row), object slots outside -1..500 (with --objects also "
+      "slots without a name); for a package, a stream that is damaged, cut short, has a wrong "
+      "check value, inflates to another size than declared or is followed by extra bytes, and "
+      "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
   command->add_option("FILE", options->file, "cut-scene table or package")->required();

@@ -24,4 +24,11 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
                                        const Status<TableFailure>& readStatus, GameVersion version,
                                        const ObjectIdTables* names);
 
+// The records after the first shownCount (31..44 of a package), which the viewer never shows,
+// that are not "Empty". allRecords was read with all 44 records, over tableSize bytes, and
+// readStatus is what that reading gave.
+std::vector<std::string> UnshownRecordFindings(const CutSceneTable& allRecords, int shownCount,
+                                               std::uint64_t tableSize,
+                                               const Status<TableFailure>& readStatus);
+
 }  // namespace quindle::cli

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -191,6 +192,9 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
     // With input and output room both given, anything but progress means the data is invalid.
     if (code != Z_OK) {
       inspection.streamDamaged = true;
+      // zlib tells a wrong Adler-32 value, checked once all the data is out, only by its message.
+      inspection.checkValueWrong =
+          stream.msg != nullptr && std::string_view(stream.msg) == "incorrect data check";
       break;
     }
   }

@@ -65,6 +65,7 @@ struct PakInspection {
   std::uint64_t compressedLength = 0;  // file length - 4
   bool streamComplete = false;         // the zlib stream reached its end and its check value
   bool streamDamaged = false;          // zlib found the stream invalid
+  bool checkValueWrong = false;        // damaged: all data given, but it fails its check value
   std::uint64_t inflatedSize = 0;      // bytes the stream gave (all of them, up to its end)
   std::uint64_t streamLength = 0;      // compressed bytes the stream used
   std::uint64_t trailingBytes = 0;     // bytes after the stream's end

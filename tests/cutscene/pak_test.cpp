@@ -278,26 +278,28 @@ TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
     PakInspection expected;
   };
   const Case cases[] = {
-      {"as declared", packed, {size, streamLength, true, false, table.size(), streamLength, 0}},
+      {"as declared",
+       packed,
+       {size, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"declared 16 bytes larger",
        WithDeclaredSize(packed, size + 16),
-       {size + 16, streamLength, true, false, table.size(), streamLength, 0}},
+       {size + 16, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"declared size negative",
        WithDeclaredSize(packed, -5),
-       {-5, streamLength, true, false, table.size(), streamLength, 0}},
+       {-5, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"7 bytes after the stream",
        Concatenated(packed, Bytes(7, 0xAB)),
-       {size, streamLength + 7, true, false, table.size(), streamLength, 7}},
+       {size, streamLength + 7, true, false, false, table.size(), streamLength, 7}},
       {"stream cut short",
        FirstBytes(stored, 4 + kStoredBlockStart + 1000),
-       {size, kStoredBlockStart + 1000, false, false, 1000, kStoredBlockStart + 1000, 0}},
+       {size, kStoredBlockStart + 1000, false, false, false, 1000, kStoredBlockStart + 1000, 0}},
       {"damaged check value",
        badCheckValue,
-       {size, streamLength, false, true, table.size(), streamLength, 0}},
+       {size, streamLength, false, true, true, table.size(), streamLength, 0}},
       {"large stream",
        packedZeros,
-       {static_cast<std::int32_t>(zeros.size()), packedZeros.size() - 4, true, false, zeros.size(),
-        packedZeros.size() - 4, 0}},
+       {static_cast<std::int32_t>(zeros.size()), packedZeros.size() - 4, true, false, false,
+        zeros.size(), packedZeros.size() - 4, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +310,7 @@ TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
     EXPECT_EQ(got.compressedLength, c.expected.compressedLength);
     EXPECT_EQ(got.streamComplete, c.expected.streamComplete);
     EXPECT_EQ(got.streamDamaged, c.expected.streamDamaged);
+    EXPECT_EQ(got.checkValueWrong, c.expected.checkValueWrong);
     EXPECT_EQ(got.inflatedSize, c.expected.inflatedSize);
     EXPECT_EQ(got.streamLength, c.expected.streamLength);
     EXPECT_EQ(got.trailingBytes, c.expected.trailingBytes);
@@ -320,6 +323,7 @@ TEST(InspectPak, DamagedHeadersAndMissingStreams) {
   const auto damaged = InspectPak(MemoryFile(badStreamHeader));
   ASSERT_TRUE(damaged);
   EXPECT_TRUE(damaged.value().streamDamaged);
+  EXPECT_FALSE(damaged.value().checkValueWrong);
   EXPECT_FALSE(damaged.value().streamComplete);
   EXPECT_EQ(damaged.value().inflatedSize, 0u);
 
