@@ -1,7 +1,7 @@
 #include "cli/settings_command.h"
 
 #include <array>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
