@@ -119,7 +119,10 @@ LoadOutcome Quindle_Frm::Form_Load() {
   FM.SetFilter(kTableFilter);
   FM.ShowOpen();
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
-  const TableKind kind = TableKindOf(FM.FileName());
+  // Failures in the table's content name the file the user chose, also when the scratch file
+  // holds its unpacked table.
+  const std::filesystem::path chosenFile = FM.FileName();
+  const TableKind kind = TableKindOf(chosenFile);
   gameVersion_ = kind.gameVersion;
 
   if (kind.isPackage) {
@@ -145,7 +148,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
   messages_.Show(HeaderMessageText(table_.header), kProgramTitle);
 
   const auto read = ReadCutSceneRecords(*tableFile_, kind.recordCount, table_);
-  if (!read) return Fail(TableReadFailureText(read.error(), tableFile_->path()));
+  if (!read) return Fail(TableReadFailureText(read.error(), chosenFile));
 
   for (int number = 1; number <= kind.recordCount; ++number) {
     CutSceneList->addItem(QStringFromText(CutSceneRow(table_, number)));

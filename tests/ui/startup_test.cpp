@@ -5,6 +5,7 @@
 #include <QTest>
 #include <string>
 
+#include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "objectid/objectid.h"
 #include "tests/ui/window_fixture.h"
@@ -208,6 +209,24 @@ class StartUpTest : public QObject {
     QCOMPARE(failure.title, QString("Quindle"));
     QVERIFY(!failure.windowVisible);
     QVERIFY(FolderEntries(fixture.program.path()).isEmpty());
+  }
+
+  // The scratch file holds the unpacked table, but the message names the package the user chose.
+  void negativeOffsetInAPackageNamesThePackage() {
+    Bytes negativeOffset = SampleTable();
+    little_endian::PutInt32(negativeOffset, 8 + 8 * 2, -1);  // cut-scene 3's offset
+    WindowFixture fixture;
+    fixture.UseSampleObjectIds();
+    const fs::path chosen = fixture.WriteData("cutseq.pak", testing::PackageOf(negativeOffset, 9));
+    fixture.dialog.Answer(chosen);
+
+    QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Failed);
+    const auto& messages = fixture.messages.messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    const QString& text = messages.back().text;
+    QVERIFY2(text.contains(Q(chosen) + ": cut-scene 3 has a negative record offset (-1)"),
+             qPrintable(text));
+    QVERIFY2(!text.contains(kScratchFileName), qPrintable(text));
   }
 
   void unwritableScratchFileEndsWithAMessage() {
