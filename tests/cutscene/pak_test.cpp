@@ -258,6 +258,35 @@ TEST(PackTable, UnpacksToTheSameBytes) {
     const auto refused = PackTable(SmallTable(), level);
     ASSERT_FALSE(refused);
     EXPECT_EQ(std::get<PakLevelOutOfRange>(refused.error()).level, level);
+    EXPECT_EQ(DescribePakFailure(refused.error()),
+              "zlib's compression levels run from 0 to 9, not " + std::to_string(level));
+  }
+}
+
+// Failures that small fixtures cannot bring about, described, and named after their file.
+TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
+  const fs::path path = "/games/cutseq.pak";
+  const struct {
+    PakFailure failure;
+    const char* withoutPath;
+    std::string withPath;
+  } cases[] = {
+      {PakOutOfMemory{}, "not enough memory for zlib to work on the data",
+       "not enough memory for zlib to work on /games/cutseq.pak"},
+      {PakSizeTooLarge{{}, 7},
+       "cannot unpack the package: not enough memory for its declared "
+       "size of 7 bytes",
+       "cannot unpack /games/cutseq.pak: not enough memory for its declared size of 7 bytes"},
+      {PakTableTooLarge{3000000000},
+       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647",
+       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647"},
+      {IoFailure{IoOperation::Read, IoError::Failed, "/other/file", 5},
+       "cannot read /other/file: Input/output error",
+       "cannot read /other/file: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DescribePakFailure(c.failure), c.withoutPath);
+    EXPECT_EQ(DescribePakFailure(WithPakPath(c.failure, path)), c.withPath);
   }
 }
 
