@@ -1,8 +1,8 @@
 #include "cli/settings_command.h"
 
 #include <array>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
