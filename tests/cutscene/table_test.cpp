@@ -360,6 +360,14 @@ TEST(ReadCutSceneRecords, ReadsOnlyTheOffsetTableAndTheRecordsBytes) {
   EXPECT_EQ(file.reads(), (Reads{{0, 8}}));
 }
 
+TEST(RecordByteLength, TheRecordAndTheActorEntriesRead) {
+  const std::pair<std::int16_t, std::uint64_t> cases[] = {
+      {0, 24}, {1, 32}, {99, 24 + 8 * 99}, {100, 24}, {-1, 24}};
+  for (const auto& [actorCount, length] : cases) {
+    EXPECT_EQ(RecordByteLength(SampleRecord(1, actorCount)), length) << actorCount;
+  }
+}
+
 TEST(ReadCutSceneRecords, CountsOutsideTheTableAreKeptWithinIt) {
   const std::pair<int, int> cases[] = {{-3, 0}, {0, 0}, {45, 44}, {INT_MAX, 44}};
   for (const auto& [asked, read] : cases) {

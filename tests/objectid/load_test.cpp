@@ -155,5 +155,13 @@ TEST(ObjectIdMessage, TheLoadersTwoMessages) {
   EXPECT_EQ(ObjectIdMessage(ObjectIdError::ReadError), "Error reading Orvane4Objects.dat");
 }
 
+TEST(VersionHasValues, AllVersionsButFourCarryValues) {
+  const std::pair<int, bool> cases[] = {{1, true}, {2, true},  {3, true}, {4, false},
+                                        {5, true}, {0, false}, {6, false}};
+  for (const auto& [version, hasValues] : cases) {
+    EXPECT_EQ(VersionHasValues(version), hasValues) << version;
+  }
+}
+
 }  // namespace
 }  // namespace quindle
