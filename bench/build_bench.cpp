@@ -7,9 +7,9 @@
 
 #include "bench/ratio.h"
 #include "cli/json_output.h"
-#include "cli/listing.h"
 #include "cli/table_document.h"
 #include "testsupport/table_builder.h"
+#include "view/view.h"
 
 namespace {
 
@@ -21,10 +21,13 @@ std::string ListJson(const Bytes& bytes) {
   cli::CutSceneFile file;
   file.data = std::make_unique<quindle::MemoryFile>(bytes);
   file.table.header = quindle::ReadTableHeader(*file.data).value();
-  if (!quindle::ReadCutSceneRecords(*file.data, file.recordCount, file.table)) return {};
-  const auto listings = cli::ListCutScenes(file.table, file.gameVersion, nullptr);
+  if (!quindle::ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table)) return {};
+  std::vector<quindle::CutSceneView> views;
+  for (int number = 1; number <= file.table.recordCount; ++number) {
+    views.push_back(quindle::ViewCutScene(file.table, number, file.kind.gameVersion, nullptr));
+  }
   auto uncovered = quindle::UncoveredRuns(*file.data, file.table);
-  return cli::CutSceneFileJson(file, listings, uncovered.value()).dump(2);
+  return cli::CutSceneFileJson(file, views, uncovered.value()).dump(2);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // - UnpackPak of a 1 MiB package from its file, against a bare uncompress of the same stream
 //   into a buffer allocated beforehand;
 // - ReadCutSceneRecords of a full table (44 records of 99 actors) from its file, against one
-//   read of the whole file into a buffer allocated beforehand.
+//   read of the whole file into a buffer allocated beforehand; shown for information, since the
+//   reader reads each record's bytes on their own.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/ratio.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "testsupport/files.h"
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   const qt::TempDir dir;
 
   const std::filesystem::path packagePath = dir / "cutseq.pak";
-  const Bytes package = quindle::PackTable(MegabyteTable(), 6);
+  const Bytes package = qt::PackageOf(MegabyteTable(), 6);
   qt::WriteFileBytes(packagePath, package);
   const Bytes stream(package.begin() + 4, package.end());
 
@@ -110,5 +113,5 @@ int main(int argc, char** argv) {
       {{"UnpackPak of a 1 MiB package against a bare uncompress", "UnpackPak", "BareUncompress",
         1.05},
        {"ReadCutSceneRecords of a full table against one read of its bytes", "ReadCutSceneRecords",
-        "OneReadOfTheTable", 10.0}});
+        "OneReadOfTheTable", std::nullopt}});
 }

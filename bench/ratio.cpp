@@ -48,8 +48,12 @@ int RunAndReportRatios(int argc, char** argv, const std::vector<RatioTarget>& ta
       continue;
     }
     const double ratio = measured->second / baseline->second;
-    const bool within = ratio <= target.bound;
-    std::printf("%s: ratio %.3f (at most %.2f) %s\n", target.title.c_str(), ratio, target.bound,
+    if (!target.bound) {
+      std::printf("%s: ratio %.3f (for information)\n", target.title.c_str(), ratio);
+      continue;
+    }
+    const bool within = ratio <= *target.bound;
+    std::printf("%s: ratio %.3f (at most %.2f) %s\n", target.title.c_str(), ratio, *target.bound,
                 within ? "ok" : "OVER");
     if (!within) status = 1;
   }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quindle::bench {
 
 // A speed target: the time of one benchmark divided by the time of its baseline, both measured
-// in the same run, must stay at or below bound.
+// in the same run, must stay at or below bound. Without a bound the ratio is shown for
+// information only.
 struct RatioTarget {
   std::string title;
   std::string measured;  // benchmark name as registered
   std::string baseline;
-  double bound;
+  std::optional<double> bound;
 };
 
 // Runs the registered benchmarks, then prints each target's ratio. Returns 0 when every ratio

@@ -8,9 +8,11 @@
 #include <string>
 #include <variant>
 
+#include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/table_document.h"
 #include "common/io.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
@@ -35,10 +37,11 @@ struct NamedDocumentFailure {
   DocumentFailure failure;
 };
 
-using BuildCommandFailure =
-    std::variant<IoFailure, NamedDocumentFailure, BuildFailure, PackageRefusal, SameFileRefusal>;
+using BuildCommandFailure = std::variant<IoFailure, PakFailure, NamedDocumentFailure, BuildFailure,
+                                         PackageRefusal, SameFileRefusal>;
 
 std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failure); }
+std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
 
 std::string Describe(const NamedDocumentFailure& named) {
   const std::string name =
@@ -95,7 +98,7 @@ Result<std::string, IoFailure> ReadDocumentText(const std::filesystem::path& pat
 
 bool BuildsPackage(const BuildOptions& options) {
   if (options.kind != BuildKind::FromName) return options.kind == BuildKind::Package;
-  return options.output != kStandardStream && IsPackageFileName(options.output);
+  return options.output != kStandardStream && TableKindOf(options.output).isPackage;
 }
 
 Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes table) {
@@ -106,7 +109,9 @@ Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes tabl
     }
   }
   if (table.empty()) return BuildCommandFailure(PackageRefusal{});
-  return PackTable(table, kPackageLevel);
+  auto package = PackTable(table, kPackageLevel);
+  if (!package) return BuildCommandFailure(package.error());
+  return std::move(package).value();
 }
 
 Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
@@ -127,7 +132,7 @@ Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
 }
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "cutseq: " << message << std::endl;
+  ReportError(err, message);
   return kExitFailure;
 }
 
@@ -158,7 +163,7 @@ int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err) 
   return kExitSuccess;
 }
 
-void AddBuildCommand(CLI::App& app, int& exitCode) {
+void AddBuildCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* command = app.add_subcommand(
       "build", "Build a table or package from its JSON document (as list --json writes it)");
@@ -179,11 +184,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   auto* printTemplate = command->add_flag("--template", options->printTemplate,
                                           "print a small document to start a new table from");
   printTemplate->excludes(document)->excludes(output)->excludes(table)->excludes(package);
-  command->callback([options, &exitCode] {
+  command->callback([options, &run] {
     if (!options->printTemplate && (options->document.empty() || options->output.empty())) {
       throw CLI::ValidationError("build", "needs DOC and -o OUT, or --template");
     }
-    exitCode = RunBuild(*options, std::cout, std::cerr);
+    run.exitCode = RunBuild(*options, run.out, run.err);
   });
 }
 

@@ -24,6 +24,4 @@ struct BuildOptions {
 // tool's exit code. Standard output is out.
 int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err);
 
-void AddBuildCommand(CLI::App& app, int& exitCode);
-
 }  // namespace quindle::cli

@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,21 +19,9 @@ Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesyst
   auto package = DiskFile::Open(path, MissingFile::Fail);
   if (!package) return ToolFailure(package.error());
   auto inspection = InspectPak(*package.value());
-  if (!inspection) {
-    PakFailure failure = inspection.error();
-    failure.path = path;
-    return ToolFailure(failure);
-  }
+  if (!inspection) return ToolFailure(WithPakPath(inspection.error(), path));
   return PackageFindings(inspection.value());
 }
-
-struct CheckOptions {
-  explicit CheckOptions(CLI::App& command)
-      : objects(command, "object-ID file in which to look up each actor's slot") {}
-
-  std::filesystem::path file;
-  ObjectFileOption objects;
-};
 
 Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
   auto names = options.objects.LoadIfGiven();
@@ -43,49 +31,62 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
   CutSceneFile& file = opened.value();
 
   std::vector<std::string> findings;
-  if (file.kind == CutSceneFileKind::Package) {
+  if (file.kind.isPackage) {
     auto packageFindings = InspectPackage(file.path);
     if (!packageFindings) return packageFindings.error();
     findings = std::move(packageFindings).value();
   }
-  const auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table);
-  if (!read && read.error().code != TableError::NegativeRecordOffset) {
+  const auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table);
+  if (!read && !std::holds_alternative<NegativeRecordOffset>(read.error())) {
     return ToolFailure(TableReadFailure{file.path, read.error()});
   }
-  for (std::string& finding : TableFindings(file.table, file.recordCount, file.data->Size(), read,
-                                            file.gameVersion, names.value().get())) {
+  for (std::string& finding : TableFindings(file.table, file.kind.recordCount, file.data->Size(),
+                                            read, file.kind.gameVersion, names.value().get())) {
     findings.push_back(std::move(finding));
+  }
+  if (file.kind.isPackage) {
+    CutSceneTable allRecords;
+    const auto readAll = ReadCutSceneRecords(*file.data, kTableEntryCount, allRecords);
+    for (std::string& finding :
+         UnshownRecordFindings(allRecords, file.kind.recordCount, file.data->Size(), readAll)) {
+      findings.push_back(std::move(finding));
+    }
   }
   return findings;
 }
 
-int RunCheck(const CheckOptions& options) {
+}  // namespace
+
+CheckOptions::CheckOptions(CLI::App& command)
+    : objects(command, "object-ID file in which to look up each actor's slot") {}
+
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   auto findings = FindProblems(options);
   if (!findings) {
-    ReportFailure(findings.error());
+    ReportFailure(err, findings.error());
     return kExitFailure;
   }
   const std::string name = options.file.string();
-  for (const std::string& finding : findings.value()) std::cout << name << ": " << finding << '\n';
-  if (findings.value().empty()) std::cout << name << ": nothing to report\n";
-  const int outputStatus = FinishStandardOutput();
+  for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
+  if (findings.value().empty()) out << name << ": nothing to report\n";
+  const int outputStatus = FinishOutput(out, err);
   return findings.value().empty() ? outputStatus : kExitFailure;
 }
 
-}  // namespace
-
-void AddCheckCommand(CLI::App& app, int& exitCode) {
+void AddCheckCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("check", "List what the viewer would show without a word, or cannot show");
   command->footer(
-      "Reports record offsets that are negative or at or past the end, records running past "
-      "the end or overlapping, actor counts outside 1..99, object slots outside -1..500 (with "
-      "--objects also slots without a name), and packages whose stream is damaged, ends early, "
-      "inflates to another size than declared or is followed by extra bytes. Exits with 0 when "
+      "Reports record offsets that are negative, in the header or offset table (below 360) or "
+      "at or past the end, records running past the end or overlapping, actor counts below 0 "
+      "or above 99 (0 is an \"Empty\" row), object slots outside -1..500 (with --objects also "
+      "slots without a name); for a package, a stream that is damaged, cut short, has a wrong "
+      "check value, inflates to another size than declared or is followed by extra bytes, and "
+      "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->callback([options, &exitCode] { exitCode = RunCheck(*options); });
+  command->callback([options, &run] { run.exitCode = RunCheck(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

@@ -1,15 +1,64 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iosfwd>
 
-// The tool's subcommands. Each adds itself to app; when it runs, it stores the tool's exit code
-// in exitCode.
+#include "cli/failure.h"
+#include "cli/object_file.h"
+
+// The tool's subcommands. Each adds itself to the parser; when it runs, it writes its output to
+// run.out, its failures to run.err and its exit code to run.exitCode.
 namespace quindle::cli {
 
-void AddListCommand(CLI::App& app, int& exitCode);
-void AddUnpackCommand(CLI::App& app, int& exitCode);
-void AddPackCommand(CLI::App& app, int& exitCode);
-void AddObjectsCommand(CLI::App& app, int& exitCode);
-void AddCheckCommand(CLI::App& app, int& exitCode);
+struct CommandRun {
+  std::ostream& out;
+  std::ostream& err;
+  int exitCode = kExitSuccess;
+};
+
+using AddCommand = void (*)(CLI::App& app, CommandRun& run);
+
+// The options of each command as its parser fills them, and the command itself: output to out,
+// failures to err, one line each; each gives the tool's exit code.
+struct ListOptions {
+  explicit ListOptions(CLI::App& command);
+  std::filesystem::path file;
+  ObjectFileOption objects;
+  bool json = false;
+};
+int RunList(const ListOptions& options, std::ostream& out, std::ostream& err);
+
+struct CheckOptions {
+  explicit CheckOptions(CLI::App& command);
+  std::filesystem::path file;
+  ObjectFileOption objects;
+};
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
+
+struct ConversionOptions {
+  std::filesystem::path input;
+  std::filesystem::path output;
+  int level = 9;  // packages are packed as small as zlib makes them
+};
+int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err);
+int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err);
+
+struct ObjectsOptions {
+  std::filesystem::path file;
+  bool json = false;
+};
+int RunObjects(const ObjectsOptions& options, std::ostream& out, std::ostream& err);
+
+void AddListCommand(CLI::App& app, CommandRun& run);
+void AddUnpackCommand(CLI::App& app, CommandRun& run);
+void AddPackCommand(CLI::App& app, CommandRun& run);
+void AddObjectsCommand(CLI::App& app, CommandRun& run);
+void AddCheckCommand(CLI::App& app, CommandRun& run);
+void AddBuildCommand(CLI::App& app, CommandRun& run);
+void AddSettingsCommand(CLI::App& app, CommandRun& run);
+
+// Runs cutseq on its command line (argv[0] first) and gives its exit code.
+int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace quindle::cli

@@ -9,12 +9,10 @@ namespace quindle::cli {
 Result<CutSceneFile, ToolFailure> OpenCutSceneFile(const std::filesystem::path& path) {
   CutSceneFile file;
   file.path = path;
-  file.kind = IsPackageFileName(path) ? CutSceneFileKind::Package : CutSceneFileKind::Table;
-  if (file.kind == CutSceneFileKind::Package) {
+  file.kind = TableKindOf(path);
+  if (file.kind.isPackage) {
     auto unpacked = UnpackPak(path, MissingFile::Fail);
     if (!unpacked) return ToolFailure(unpacked.error());
-    file.gameVersion = kPackageVersion;
-    file.recordCount = kPackageRecordCount;
     file.data = std::make_unique<MemoryFile>(std::move(unpacked).value());
   } else {
     auto opened = DiskFile::Open(path, MissingFile::Fail);

@@ -6,18 +6,15 @@
 #include "cli/failure.h"
 #include "common/io.h"
 #include "common/result.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
 
 // A cut-scene file opened the way the viewer's start-up opens it.
 namespace quindle::cli {
 
-enum class CutSceneFileKind { Table, Package };
-
 struct CutSceneFile {
   std::filesystem::path path;
-  CutSceneFileKind kind = CutSceneFileKind::Table;
-  GameVersion gameVersion = kPlainTableVersion;
-  int recordCount = kPlainTableRecordCount;
+  TableKind kind;
   // The table's bytes: the open file, or for a package the unpacked buffer in memory.
   std::unique_ptr<RandomAccessFile> data;
   // The header is read on opening; the records are read by ReadCutSceneRecords(*data, ...).

@@ -1,12 +1,10 @@
 #include "cli/failure.h"
 
-#include <iostream>
 #include <limits>
+#include <ostream>
 
 namespace quindle::cli {
 namespace {
-
-void WriteErrorLine(std::string_view message) { std::cerr << "cutseq: " << message << std::endl; }
 
 std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failure); }
 std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
@@ -14,7 +12,7 @@ std::string Describe(const PakFailure& failure) { return DescribePakFailure(fail
 std::string Describe(const TableReadFailure& failure) {
   const std::string description = DescribeTableFailure(failure.failure);
   // A read failure names its file already; the other failures are about the table's content.
-  if (failure.failure.code == TableError::ReadFailed && failure.failure.io) return description;
+  if (std::holds_alternative<IoFailure>(failure.failure)) return description;
   return failure.path.string() + ": " + description;
 }
 
@@ -43,16 +41,22 @@ std::string DescribeToolFailure(const ToolFailure& failure) {
   return std::visit([](const auto& each) { return Describe(each); }, failure);
 }
 
-void ReportFailure(const ToolFailure& failure) { WriteErrorLine(DescribeToolFailure(failure)); }
-
-void ReportUsageError(std::string_view message) {
-  WriteErrorLine(std::string(message) + " (cutseq --help shows the usage)");
+void ReportError(std::ostream& err, std::string_view message) {
+  err << "cutseq: " << message << std::endl;
 }
 
-int FinishStandardOutput() {
-  std::cout.flush();
-  if (std::cout) return kExitSuccess;
-  WriteErrorLine("cannot write the standard output");
+void ReportFailure(std::ostream& err, const ToolFailure& failure) {
+  ReportError(err, DescribeToolFailure(failure));
+}
+
+void ReportUsageError(std::ostream& err, std::string_view message) {
+  ReportError(err, std::string(message) + " (cutseq --help shows the usage)");
+}
+
+int FinishOutput(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return kExitSuccess;
+  ReportError(err, "cannot write the standard output");
   return kExitFailure;
 }
 

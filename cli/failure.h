@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,11 +42,12 @@ using ToolFailure =
 
 std::string DescribeToolFailure(const ToolFailure& failure);
 
-// Writes "cutseq: " and the description as one line on standard error.
-void ReportFailure(const ToolFailure& failure);
-void ReportUsageError(std::string_view message);
+// The tool's one way of reporting: "cutseq: " and the message as one line on err.
+void ReportError(std::ostream& err, std::string_view message);
+void ReportFailure(std::ostream& err, const ToolFailure& failure);
+void ReportUsageError(std::ostream& err, std::string_view message);
 
-// Flushes standard output; a failed write is reported and gives kExitFailure.
-int FinishStandardOutput();
+// Flushes out; a failed write is reported on err and gives kExitFailure.
+int FinishOutput(std::ostream& out, std::ostream& err);
 
 }  // namespace quindle::cli

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cutscene/table_layout.h"
-
 namespace quindle::cli {
 namespace {
 
@@ -22,8 +20,7 @@ std::string RangeText(ByteRange range) {
 // The bytes a read record covers: its 24 bytes and the actor entries that were read.
 ByteRange RecordExtent(std::int32_t offset, const CutSceneRecord& record) {
   const auto begin = static_cast<std::uint64_t>(offset);
-  return {begin, begin + table_layout::kRecordHeaderSize +
-                     table_layout::kActorEntrySize * record.actorEntries.size()};
+  return {begin, begin + RecordByteLength(record)};
 }
 
 void AddOffsetFindings(int number, std::int32_t offset, std::uint64_t tableSize,
@@ -31,6 +28,11 @@ void AddOffsetFindings(int number, std::int32_t offset, std::uint64_t tableSize,
   if (offset < 0) {
     findings.push_back(CutScenePrefix(number) + "record offset " + std::to_string(offset) +
                        " is negative; the viewer cannot read the table");
+  } else if (offset < kHeaderAndOffsetTableLength) {
+    findings.push_back(CutScenePrefix(number) + "record offset " + std::to_string(offset) +
+                       " lies in the header or the offset table (below " +
+                       std::to_string(kHeaderAndOffsetTableLength) +
+                       "); the record is read from those bytes");
   } else if (static_cast<std::uint64_t>(offset) >= tableSize) {
     findings.push_back(CutScenePrefix(number) + "record offset " + std::to_string(offset) +
                        " is at or past the end of the table (" + std::to_string(tableSize) +
@@ -49,9 +51,10 @@ void AddRecordFindings(int number, std::int32_t offset, const CutSceneRecord& re
                        ") run past the end of the table (" + std::to_string(tableSize) +
                        " bytes); what is missing reads as zero");
   }
-  if (record.actorCount < 1 || record.actorCount > kMaxActorCount) {
+  // A count of 0 is an "Empty" cut-scene, a row like any other.
+  if (record.actorCount < 0 || record.actorCount > kMaxActorCount) {
     findings.push_back(prefix + "actor count " + std::to_string(record.actorCount) +
-                       " is outside 1.." + std::to_string(kMaxActorCount) +
+                       " is outside 0.." + std::to_string(kMaxActorCount) +
                        "; no actors are listed");
   }
   for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
@@ -95,26 +98,42 @@ void AddOverlapFindings(const CutSceneTable& table, int readCount, std::uint64_t
   }
 }
 
+// Reading stops at the first negative offset; the records from there on were not read.
+int ReadCount(int recordCount, const Status<TableFailure>& readStatus) {
+  if (!readStatus) {
+    if (const auto* negative = std::get_if<NegativeRecordOffset>(&readStatus.error())) {
+      return std::min(recordCount, negative->cutSceneNumber - 1);
+    }
+  }
+  return recordCount;
+}
+
 }  // namespace
 
 std::vector<std::string> PackageFindings(const PakInspection& inspection) {
   std::vector<std::string> findings;
-  const std::string declared = "the package declares " + std::to_string(inspection.declaredSize);
-  if (inspection.streamDamaged) {
-    findings.push_back("package: the compressed stream is damaged after giving " +
-                       std::to_string(inspection.inflatedSize) + " bytes (" + declared +
-                       "); the rest of the table reads as zero");
+  const std::uint64_t given = inspection.inflatedSize;
+  const std::string givenText = std::to_string(given) + " bytes";
+  std::string fault;
+  if (inspection.checkValueWrong) {
+    fault = "gives all its " + givenText + ", but they do not match its check value";
+  } else if (inspection.streamDamaged) {
+    fault = "is damaged after giving " + givenText;
   } else if (!inspection.streamComplete) {
-    findings.push_back("package: the compressed stream ends early, after giving " +
-                       std::to_string(inspection.inflatedSize) + " bytes (" + declared +
-                       "); the rest of the table reads as zero");
-  } else if (inspection.inflatedSize != static_cast<std::uint64_t>(inspection.declaredSize)) {
-    findings.push_back(
-        "package: the compressed stream inflates to " + std::to_string(inspection.inflatedSize) +
-        " bytes, but " + declared +
-        (inspection.inflatedSize > static_cast<std::uint64_t>(inspection.declaredSize)
-             ? "; the table is cut there"
-             : "; the table is filled up with zeros"));
+    fault = "is cut short after giving " + givenText;
+  } else if (given != static_cast<std::uint64_t>(inspection.declaredSize)) {
+    fault = "inflates to " + givenText;
+  }
+  if (!fault.empty()) {
+    // The unpacked table always has the declared size: what the stream gave, cut there or
+    // followed by zeros.
+    const auto declared = static_cast<std::uint64_t>(inspection.declaredSize);
+    const std::string meaning =
+        given == declared  ? "the table is complete"
+        : given > declared ? "the table is cut at the declared size"
+                           : "the table reads as zero from byte " + std::to_string(given) + " on";
+    findings.push_back("package: the compressed stream " + fault + "; the package declares " +
+                       std::to_string(inspection.declaredSize) + ", so " + meaning);
   }
   if (inspection.trailingBytes > 0) {
     findings.push_back("package: " + std::to_string(inspection.trailingBytes) +
@@ -127,11 +146,7 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
                                        std::uint64_t tableSize,
                                        const Status<TableFailure>& readStatus, GameVersion version,
                                        const ObjectIdTables* names) {
-  // Reading stops at the first negative offset; the records from there on were not read.
-  int readCount = recordCount;
-  if (!readStatus && readStatus.error().code == TableError::NegativeRecordOffset) {
-    readCount = readStatus.error().cutSceneNumber - 1;
-  }
+  const int readCount = ReadCount(recordCount, readStatus);
   std::vector<std::string> findings;
   for (int number = 1; number <= recordCount; ++number) {
     const std::int32_t offset = table.entries[number - 1].recordOffset;
@@ -149,6 +164,26 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
     findings.push_back(unread +
                        ": records not read, since reading stops at the first negative record "
                        "offset; only their offsets were checked");
+  }
+  return findings;
+}
+
+std::vector<std::string> UnshownRecordFindings(const CutSceneTable& allRecords, int shownCount,
+                                               std::uint64_t tableSize,
+                                               const Status<TableFailure>& readStatus) {
+  std::vector<std::string> findings;
+  const int readCount = ReadCount(kTableEntryCount, readStatus);
+  for (int number = shownCount + 1; number <= readCount; ++number) {
+    const std::int32_t offset = allRecords.entries[number - 1].recordOffset;
+    // Entries left zero, or pointing at the header, hold no record of their own.
+    if (offset < kHeaderAndOffsetTableLength || static_cast<std::uint64_t>(offset) >= tableSize) {
+      continue;
+    }
+    const std::int16_t actorCount = allRecords.record(number).actorCount;
+    if (actorCount == 0) continue;
+    findings.push_back(CutScenePrefix(number) + "actor count " + std::to_string(actorCount) +
+                       ", but the viewer shows only cut-scenes 1 to " + std::to_string(shownCount) +
+                       " of a package");
   }
   return findings;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
@@ -22,5 +23,12 @@ std::vector<std::string> TableFindings(const CutSceneTable& table, int recordCou
                                        std::uint64_t tableSize,
                                        const Status<TableFailure>& readStatus, GameVersion version,
                                        const ObjectIdTables* names);
+
+// The records after the first shownCount (31..44 of a package), which the viewer never shows,
+// that are not "Empty". allRecords was read with all 44 records, over tableSize bytes, and
+// readStatus is what that reading gave.
+std::vector<std::string> UnshownRecordFindings(const CutSceneTable& allRecords, int shownCount,
+                                               std::uint64_t tableSize,
+                                               const Status<TableFailure>& readStatus);
 
 }  // namespace quindle::cli

@@ -8,48 +8,49 @@ namespace {
 
 Json TextJson(std::string_view text) { return Utf8FromText(text); }
 
-Json ActorJson(const ActorListing& actor) {
-  return Json{{"frameOffset", actor.entry.frameOffset},
-              {"objectSlot", actor.entry.objectSlot},
-              {"meshCount", actor.entry.meshCount},
-              {"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
-              {"captions",
-               {{"NumMeshes", TextJson(actor.numMeshesCaption)},
-                {"FrameOffset", TextJson(actor.frameOffsetCaption)}}}};
+Json ActorJson(const ActorView& actor) {
+  return Json{
+      {"frameOffset", actor.entry.frameOffset},
+      {"objectSlot", actor.entry.objectSlot},
+      {"meshCount", actor.entry.meshCount},
+      {"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
+      {"captions",
+       {{"NumMeshes", TextJson(actor.numMeshes)}, {"FrameOffset", TextJson(actor.frameOffset)}}}};
 }
 
-Json RecordJson(const CutSceneListing& listing) {
+Json RecordJson(const CutSceneRecord& record, const CutSceneView& view) {
   Json actors = Json::array();
-  for (const ActorListing& actor : listing.actors) actors.push_back(ActorJson(actor));
-  const CutSceneRecord& record = *listing.record;
-  return Json{{"number", listing.number},
-              {"row", TextJson(listing.row)},
+  for (const ActorView& actor : view.actors) actors.push_back(ActorJson(actor));
+  return Json{{"number", view.number},
+              {"row", TextJson(view.row)},
               {"actorCount", record.actorCount},
               {"frameCount", record.frameCount},
               {"values", record.values},
               {"captions",
-               {{"NumItems", TextJson(listing.numItemsCaption)},
-                {"NumFrames", TextJson(listing.numFramesCaption)},
-                {"SoundTrack", TextJson(listing.soundTrackCaption)}}},
+               {{"NumItems", TextJson(view.numItems)},
+                {"NumFrames", TextJson(view.numFrames)},
+                {"SoundTrack", TextJson(view.soundTrack)}}},
               {"actors", std::move(actors)}};
 }
 
 }  // namespace
 
-Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings,
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views,
                       const std::vector<UncoveredRun>& uncovered) {
   Json entries = Json::array();
   for (const TableEntry& entry : file.table.entries) {
     entries.push_back({{"recordOffset", entry.recordOffset}, {"secondWord", entry.secondWord}});
   }
   Json records = Json::array();
-  for (const CutSceneListing& listing : listings) records.push_back(RecordJson(listing));
+  for (const CutSceneView& view : views) {
+    records.push_back(RecordJson(file.table.record(view.number), view));
+  }
   Json runs = Json::array();
   for (const UncoveredRun& run : uncovered) {
     runs.push_back({{"offset", run.offset}, {"base64", Base64FromBytes(run.bytes)}});
   }
-  return Json{{"kind", file.kind == CutSceneFileKind::Package ? "package" : "table"},
-              {"gameVersion", file.gameVersion},
+  return Json{{"kind", file.kind.isPackage ? "package" : "table"},
+              {"gameVersion", file.kind.gameVersion},
               {"recordCount", file.table.recordCount},
               {"header", TextJson(file.table.header)},
               {"entries", std::move(entries)},

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/cutscene_file.h"
-#include "cli/listing.h"
 #include "cutscene/table_image.h"
 #include "objectid/objectid.h"
+#include "view/view.h"
 
 // The tool's JSON documents. Texts are decoded through Windows-1252; keys keep the order given.
 namespace quindle::cli {
@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 // {"kind", "gameVersion", "recordCount", "header", "entries": [44], "records": [recordCount],
 //  "fileLength", "uncovered": [{"offset", "base64"}]}; for a package, the unpacked table's.
-Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneListing>& listings,
+Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views,
                       const std::vector<UncoveredRun>& uncovered);
 
 // {"objectNames": [5 x 501], "meshNames": [81], "objectValues": [5 x 501]}, version 1 first.

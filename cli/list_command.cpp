@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "cli/cutscene_file.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
-#include "cli/listing.h"
 #include "cli/object_file.h"
 #include "cli/visible_text.h"
+#include "view/view.h"
 
 namespace quindle::cli {
 namespace {
@@ -19,80 +19,77 @@ namespace {
 // What an actor's row shows in text output when no object-ID file was given.
 constexpr const char* kNoNamePlaceholder = "(no object file)";
 
-std::vector<std::string> CutSceneCells(const CutSceneListing& listing) {
-  return {VisibleText(listing.row), VisibleText(listing.numItemsCaption),
-          VisibleText(listing.numFramesCaption), VisibleText(listing.soundTrackCaption)};
+std::vector<std::string> CutSceneCells(const CutSceneView& view) {
+  return {VisibleText(view.row), VisibleText(view.numItems), VisibleText(view.numFrames),
+          VisibleText(view.soundTrack)};
 }
 
-std::vector<std::string> ActorCells(const ActorListing& actor) {
+std::vector<std::string> ActorCells(const ActorView& actor) {
   return {"slot " + std::to_string(actor.entry.objectSlot),
-          actor.row ? QuotedText(*actor.row) : kNoNamePlaceholder,
-          VisibleText(actor.numMeshesCaption), VisibleText(actor.frameOffsetCaption)};
+          actor.row ? QuotedText(*actor.row) : kNoNamePlaceholder, VisibleText(actor.numMeshes),
+          VisibleText(actor.frameOffset)};
 }
 
-void PrintText(const CutSceneFile& file, const std::vector<CutSceneListing>& listings) {
-  const bool package = file.kind == CutSceneFileKind::Package;
-  std::cout << file.path.string() << ": " << (package ? "package" : "plain table")
-            << ", game version " << file.gameVersion << ", " << file.table.recordCount
-            << " records\n";
-  std::cout << "header " << QuotedText(file.table.header) << '\n';
+void PrintText(std::ostream& out, const CutSceneFile& file,
+               const std::vector<CutSceneView>& views) {
+  const bool package = file.kind.isPackage;
+  out << file.path.string() << ": " << (package ? "package" : "plain table") << ", game version "
+      << file.kind.gameVersion << ", " << file.table.recordCount << " records\n";
+  out << "header " << QuotedText(file.table.header) << '\n';
 
   Columns cutScenes;
   Columns actors;
-  for (const CutSceneListing& listing : listings) {
-    cutScenes.Add(CutSceneCells(listing));
-    for (const ActorListing& actor : listing.actors) actors.Add(ActorCells(actor));
+  for (const CutSceneView& view : views) {
+    cutScenes.Add(CutSceneCells(view));
+    for (const ActorView& actor : view.actors) actors.Add(ActorCells(actor));
   }
-  for (const CutSceneListing& listing : listings) {
-    std::cout << cutScenes.Line(CutSceneCells(listing)) << '\n';
-    for (const ActorListing& actor : listing.actors) {
-      std::cout << "    " << actors.Line(ActorCells(actor)) << '\n';
+  for (const CutSceneView& view : views) {
+    out << cutScenes.Line(CutSceneCells(view)) << '\n';
+    for (const ActorView& actor : view.actors) {
+      out << "    " << actors.Line(ActorCells(actor)) << '\n';
     }
   }
-}
-
-struct ListOptions {
-  explicit ListOptions(CLI::App& command)
-      : objects(command, "object-ID file that names the actors (the game version's column)") {}
-
-  std::filesystem::path file;
-  ObjectFileOption objects;
-  bool json = false;
-};
-
-int RunList(const ListOptions& options) {
-  auto names = options.objects.LoadIfGiven();
-  if (!names) {
-    ReportFailure(names.error());
-    return kExitFailure;
-  }
-  auto opened = OpenCutSceneFile(options.file);
-  if (!opened) {
-    ReportFailure(opened.error());
-    return kExitFailure;
-  }
-  CutSceneFile& file = opened.value();
-  if (auto read = ReadCutSceneRecords(*file.data, file.recordCount, file.table); !read) {
-    ReportFailure(TableReadFailure{file.path, read.error()});
-    return kExitFailure;
-  }
-  const auto listings = ListCutScenes(file.table, file.gameVersion, names.value().get());
-  if (options.json) {
-    auto uncovered = UncoveredRuns(*file.data, file.table);
-    if (!uncovered) {
-      ReportFailure(uncovered.error());
-      return kExitFailure;
-    }
-    std::cout << CutSceneFileJson(file, listings, uncovered.value()).dump(2) << '\n';
-  } else {
-    PrintText(file, listings);
-  }
-  return FinishStandardOutput();
 }
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, int& exitCode) {
+ListOptions::ListOptions(CLI::App& command)
+    : objects(command, "object-ID file that names the actors (the game version's column)") {}
+
+int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
+  auto names = options.objects.LoadIfGiven();
+  if (!names) {
+    ReportFailure(err, names.error());
+    return kExitFailure;
+  }
+  auto opened = OpenCutSceneFile(options.file);
+  if (!opened) {
+    ReportFailure(err, opened.error());
+    return kExitFailure;
+  }
+  CutSceneFile& file = opened.value();
+  if (auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table); !read) {
+    ReportFailure(err, TableReadFailure{file.path, read.error()});
+    return kExitFailure;
+  }
+  std::vector<CutSceneView> views;
+  for (int number = 1; number <= file.table.recordCount; ++number) {
+    views.push_back(ViewCutScene(file.table, number, file.kind.gameVersion, names.value().get()));
+  }
+  if (options.json) {
+    auto uncovered = UncoveredRuns(*file.data, file.table);
+    if (!uncovered) {
+      ReportFailure(err, uncovered.error());
+      return kExitFailure;
+    }
+    out << CutSceneFileJson(file, views, uncovered.value()).dump(2) << '\n';
+  } else {
+    PrintText(out, file, views);
+  }
+  return FinishOutput(out, err);
+}
+
+void AddListCommand(CLI::App& app, CommandRun& run) {
   CLI::App* command =
       app.add_subcommand("list", "List the cut-scenes and actors with the viewer's captions");
   auto options = std::make_shared<ListOptions>(*command);
@@ -102,7 +99,7 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       "named from that game version's column; without it, only slot -1 has a row (\"None\").");
   command->add_option("FILE", options->file, "cut-scene table or package")->required();
   command->add_flag("--json", options->json, "print one JSON object");
-  command->callback([options, &exitCode] { exitCode = RunList(*options); });
+  command->callback([options, &run] { run.exitCode = RunList(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

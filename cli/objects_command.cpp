@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,26 +10,14 @@
 #include "cli/json_output.h"
 #include "cli/object_file.h"
 #include "cli/visible_text.h"
-#include "objectid/objectid_layout.h"
 
 namespace quindle::cli {
 namespace {
 
-// Whether the file gives the objects of a game version a value each.
-bool VersionHasValues(int version) {
-  for (const auto& section : objectid_layout::kSections) {
-    if (section.target == objectid_layout::SectionTarget::ObjectNames &&
-        section.version == version) {
-      return section.hasValues;
-    }
-  }
-  return false;
-}
-
 // Every slot that holds a name or a value, by game version, then every mesh name; slots that
 // the file leaves empty are left out here (the JSON holds them all).
-void PrintText(const std::filesystem::path& path, const ObjectIdTables& tables) {
-  std::cout << path.string() << ": object-ID file\n";
+void PrintText(std::ostream& out, const std::filesystem::path& path, const ObjectIdTables& tables) {
+  out << path.string() << ": object-ID file\n";
   for (int version = 1; version <= kObjectIdVersionCount; ++version) {
     const bool hasValues = VersionHasValues(version);
     std::vector<std::vector<std::string>> lines;
@@ -41,44 +29,39 @@ void PrintText(const std::filesystem::path& path, const ObjectIdTables& tables) 
       if (hasValues) cells.push_back("value " + std::to_string(value));
       lines.push_back(std::move(cells));
     }
-    std::cout << "object names, game version " << version << ": " << lines.size() << " of "
-              << kObjectSlotCount << " slots filled\n";
+    out << "object names, game version " << version << ": " << lines.size() << " of "
+        << kObjectSlotCount << " slots filled\n";
     Columns columns;
     for (const auto& cells : lines) columns.Add(cells);
-    for (const auto& cells : lines) std::cout << "    " << columns.Line(cells) << '\n';
+    for (const auto& cells : lines) out << "    " << columns.Line(cells) << '\n';
   }
-  std::cout << "mesh names:\n";
+  out << "mesh names:\n";
   Columns columns;
   std::vector<std::vector<std::string>> lines;
   for (int mesh = 0; mesh < kMeshNameCount; ++mesh) {
     lines.push_back({"mesh " + std::to_string(mesh), QuotedText(tables.meshNames[mesh])});
     columns.Add(lines.back());
   }
-  for (const auto& cells : lines) std::cout << "    " << columns.Line(cells) << '\n';
-}
-
-struct ObjectsOptions {
-  std::filesystem::path file;
-  bool json = false;
-};
-
-int RunObjects(const ObjectsOptions& options) {
-  auto loaded = LoadObjectFile(options.file);
-  if (!loaded) {
-    ReportFailure(loaded.error());
-    return kExitFailure;
-  }
-  if (options.json) {
-    std::cout << ObjectTablesJson(*loaded.value()).dump(2) << '\n';
-  } else {
-    PrintText(options.file, *loaded.value());
-  }
-  return FinishStandardOutput();
+  for (const auto& cells : lines) out << "    " << columns.Line(cells) << '\n';
 }
 
 }  // namespace
 
-void AddObjectsCommand(CLI::App& app, int& exitCode) {
+int RunObjects(const ObjectsOptions& options, std::ostream& out, std::ostream& err) {
+  auto loaded = LoadObjectFile(options.file);
+  if (!loaded) {
+    ReportFailure(err, loaded.error());
+    return kExitFailure;
+  }
+  if (options.json) {
+    out << ObjectTablesJson(*loaded.value()).dump(2) << '\n';
+  } else {
+    PrintText(out, options.file, *loaded.value());
+  }
+  return FinishOutput(out, err);
+}
+
+void AddObjectsCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ObjectsOptions>();
   CLI::App* command =
       app.add_subcommand("objects", "Print the name tables of an object-ID file as loaded");
@@ -87,7 +70,7 @@ void AddObjectsCommand(CLI::App& app, int& exitCode) {
       "leaves out slots without a name or value; --json holds them all.");
   command->add_option("OBJFILE", options->file, "object-ID file")->required();
   command->add_flag("--json", options->json, "print one JSON object, empty slots included");
-  command->callback([options, &exitCode] { exitCode = RunObjects(*options); });
+  command->callback([options, &run] { run.exitCode = RunObjects(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

@@ -12,30 +12,12 @@
 namespace quindle::cli {
 namespace {
 
-// Packages are packed as small as zlib makes them; tables are small and packed rarely.
-constexpr int kDefaultPackLevel = 9;
-
-struct ConversionOptions {
-  std::filesystem::path input;
-  std::filesystem::path output;
-  int level = kDefaultPackLevel;
-};
-
-int WriteOutput(const std::filesystem::path& path, const Bytes& bytes) {
+int WriteOutput(const std::filesystem::path& path, const Bytes& bytes, std::ostream& err) {
   if (auto written = WriteFileAtomically(path, bytes); !written) {
-    ReportFailure(written.error());
+    ReportFailure(err, written.error());
     return kExitFailure;
   }
   return kExitSuccess;
-}
-
-int RunUnpack(const ConversionOptions& options) {
-  auto unpacked = UnpackPak(options.input, MissingFile::Fail);
-  if (!unpacked) {
-    ReportFailure(unpacked.error());
-    return kExitFailure;
-  }
-  return WriteOutput(options.output, unpacked.value());
 }
 
 Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) {
@@ -57,18 +39,32 @@ Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) 
   return std::move(bytes).value();
 }
 
-int RunPack(const ConversionOptions& options) {
-  auto table = ReadPackableTable(options.input);
-  if (!table) {
-    ReportFailure(table.error());
-    return kExitFailure;
-  }
-  return WriteOutput(options.output, PackTable(table.value(), options.level));
-}
-
 }  // namespace
 
-void AddUnpackCommand(CLI::App& app, int& exitCode) {
+int RunUnpack(const ConversionOptions& options, std::ostream& /*out*/, std::ostream& err) {
+  auto unpacked = UnpackPak(options.input, MissingFile::Fail);
+  if (!unpacked) {
+    ReportFailure(err, unpacked.error());
+    return kExitFailure;
+  }
+  return WriteOutput(options.output, unpacked.value(), err);
+}
+
+int RunPack(const ConversionOptions& options, std::ostream& /*out*/, std::ostream& err) {
+  auto table = ReadPackableTable(options.input);
+  if (!table) {
+    ReportFailure(err, table.error());
+    return kExitFailure;
+  }
+  auto package = PackTable(table.value(), options.level);
+  if (!package) {
+    ReportFailure(err, WithPakPath(package.error(), options.input));
+    return kExitFailure;
+  }
+  return WriteOutput(options.output, package.value(), err);
+}
+
+void AddUnpackCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ConversionOptions>();
   CLI::App* command = app.add_subcommand("unpack", "Unpack a package into a plain table");
   command->footer(
@@ -76,10 +72,10 @@ void AddUnpackCommand(CLI::App& app, int& exitCode) {
       "the stream gives less.");
   command->add_option("PAK", options->input, "package to unpack")->required();
   command->add_option("-o,--output", options->output, "plain table to write")->required();
-  command->callback([options, &exitCode] { exitCode = RunUnpack(*options); });
+  command->callback([options, &run] { run.exitCode = RunUnpack(*options, run.out, run.err); });
 }
 
-void AddPackCommand(CLI::App& app, int& exitCode) {
+void AddPackCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<ConversionOptions>();
   CLI::App* command = app.add_subcommand("pack", "Pack a plain table into a package");
   command->footer(
@@ -90,7 +86,7 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
   command->add_option("--level", options->level, "zlib compression level")
       ->check(CLI::Range(0, 9))
       ->capture_default_str();
-  command->callback([options, &exitCode] { exitCode = RunPack(*options); });
+  command->callback([options, &run] { run.exitCode = RunPack(*options, run.out, run.err); });
 }
 
 }  // namespace quindle::cli

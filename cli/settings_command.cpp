@@ -1,12 +1,13 @@
 #include "cli/settings_command.h"
 
 #include <array>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/columns.h"
+#include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/visible_text.h"
 #include "common/text.h"
@@ -36,10 +37,6 @@ std::string TypeName(std::uint32_t type) {
   return "type " + std::to_string(type);
 }
 
-void ReportLine(std::ostream& err, const std::string& message) {
-  err << "cutseq: " << message << std::endl;
-}
-
 // A key line (no cells) or a value line of the listing.
 struct ListingLine {
   std::string key;
@@ -64,7 +61,7 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
   FileRegistry registry(store);
   auto content = registry.Content();
   if (!content) {
-    ReportLine(err, DescribeStoreFailure(content.error()));
+    ReportError(err, DescribeStoreFailure(content.error()));
     return kExitFailure;
   }
   out << store.string() << ": registry store"
@@ -93,22 +90,22 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
                    std::ostream& err) {
   const auto path = TextFromUtf8(utf8Path);
   if (!path) {
-    ReportLine(err,
-               "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
-               "represent, so the viewer could not open it");
+    ReportError(err,
+                "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
+                "represent, so the viewer could not open it");
     return kExitFailure;
   }
   if (const auto fault = FindObjectIdFilePathFault(*path)) {
     switch (*fault) {
       case ObjectIdFilePathFault::TooLong:
-        ReportLine(err, "the path has " + std::to_string(path->size()) +
-                            " characters; the viewer reads at most " +
-                            std::to_string(kMaxObjectIdFilePath));
+        ReportError(err, "the path has " + std::to_string(path->size()) +
+                             " characters; the viewer reads at most " +
+                             std::to_string(kMaxObjectIdFilePath));
         break;
       case ObjectIdFilePathFault::LeadingBlank:
-        ReportLine(err,
-                   "the path begins with a blank, which the viewer drops when it reads the path "
-                   "back, so it would open another file; give the path without leading blanks");
+        ReportError(err,
+                    "the path begins with a blank, which the viewer drops when it reads the path "
+                    "back, so it would open another file; give the path without leading blanks");
         break;
     }
     return kExitFailure;
@@ -119,21 +116,21 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
   if (status != ERROR_SUCCESS) {
     const std::string why = registry.lastFailure() ? DescribeStoreFailure(*registry.lastFailure())
                                                    : "registry error " + std::to_string(status);
-    ReportLine(err, "cannot store " + std::string(kObjectIdFileValue) + ": " + why);
+    ReportError(err, "cannot store " + std::string(kObjectIdFileValue) + ": " + why);
     return kExitFailure;
   }
   out << store.string() << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
       << QuotedText(*path)
       << (path->empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
   if (!path->empty() && std::filesystem::path(std::string(utf8Path)).is_relative()) {
-    ReportLine(err, "warning: " + QuotedText(*path) +
-                        " is a relative path, which the viewer opens from whatever folder it is "
-                        "started in");
+    ReportError(err, "warning: " + QuotedText(*path) +
+                         " is a relative path, which the viewer opens from whatever folder it is "
+                         "started in");
   }
   return kExitSuccess;
 }
 
-void AddSettingsCommand(CLI::App& app, int& exitCode) {
+void AddSettingsCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<SettingsOptions>();
   CLI::App* settings =
       app.add_subcommand("settings", "List the viewer's settings as its registry store holds them");
@@ -148,15 +145,15 @@ void AddSettingsCommand(CLI::App& app, int& exitCode) {
                    "the object-ID file; empty text for the one beside the viewer")
       ->required();
   setObjects->add_option("--store", options->store, storeHelp);
-  setObjects->callback([options, &exitCode] {
-    exitCode = SetObjectsFile(options->store, options->objectsFile, std::cout, std::cerr);
-    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+  setObjects->callback([options, &run] {
+    run.exitCode = SetObjectsFile(options->store, options->objectsFile, run.out, run.err);
+    if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 
-  settings->callback([settings, setObjects, options, &exitCode] {
+  settings->callback([settings, setObjects, options, &run] {
     if (settings->got_subcommand(setObjects)) return;
-    exitCode = ListSettings(options->store, std::cout, std::cerr);
-    if (exitCode == kExitSuccess) exitCode = FinishStandardOutput();
+    run.exitCode = ListSettings(options->store, run.out, run.err);
+    if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 }
 

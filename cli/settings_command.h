@@ -9,8 +9,6 @@
 // "cutseq settings set-objects-file", which points the viewer at an object-ID file.
 namespace quindle::cli {
 
-void AddSettingsCommand(CLI::App& app, int& exitCode);
-
 // What the two commands run on a store: output goes to out, failures to err, one line each;
 // each gives the tool's exit code.
 int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ostream& err);

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "common/little_endian.h"
@@ -19,26 +19,13 @@ namespace {
 
 namespace layout = pak_layout;
 
-PakFailure Failure(PakError code, std::uint64_t fileLength, std::int32_t declaredSize = 0) {
-  return PakFailure{code, {}, fileLength, declaredSize, std::nullopt};
-}
-
-PakFailure ReadFailure(IoFailure io, std::uint64_t fileLength) {
-  return PakFailure{PakError::CannotOpen, {}, fileLength, 0, std::move(io)};
-}
-
-PakFailure WithPath(PakFailure failure, const std::filesystem::path& path) {
-  failure.path = path;
-  return failure;
-}
-
 // The package's declared size, or why it holds no compressed data.
 Result<std::int32_t, PakFailure> ReadUnpackedSize(const RandomAccessFile& package) {
   const std::uint64_t length = package.Size();
-  if (length <= layout::kStreamOffset) return Failure(PakError::NoCompressedData, length);
+  if (length <= layout::kStreamOffset) return PakFailure(PakNoCompressedData{{}, length});
   std::array<std::uint8_t, layout::kUnpackedSizeLength> field{};
   if (auto read = ReadAtZeroFilled(package, layout::kUnpackedSizeOffset, field); !read) {
-    return ReadFailure(read.error(), length);
+    return PakFailure(read.error());
   }
   return little_endian::Int32At(field, 0);
 }
@@ -55,32 +42,34 @@ Result<PackageContent, PakFailure> ReadPackageContent(const RandomAccessFile& pa
   if (!unpackedSize) return unpackedSize.error();
   const std::uint64_t length = package.Size();
   const std::int32_t size = unpackedSize.value();
-  if (size <= 0) return Failure(PakError::NonPositiveSize, length, size);
+  if (size <= 0) return PakFailure(PakNonPositiveSize{{}, size});
 
   const std::uint64_t compressedLength = length - layout::kStreamOffset;
   PackageContent content;
   content.unpackedSize = size;
+  if (compressedLength > std::numeric_limits<std::size_t>::max()) {
+    return PakFailure(PakSizeTooLarge{{}, size});
+  }
   try {
-    if (compressedLength > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
     // Every byte is overwritten by the read below, so none is cleared first.
     content.stream = std::make_unique_for_overwrite<std::uint8_t[]>(compressedLength);
   } catch (const std::bad_alloc&) {
-    return Failure(PakError::SizeTooLarge, length, size);
+    return PakFailure(PakSizeTooLarge{{}, size});
   }
   auto got =
       package.ReadAt(layout::kStreamOffset, std::span(content.stream.get(), compressedLength));
-  if (!got) return ReadFailure(got.error(), length);
+  if (!got) return PakFailure(got.error());
   // Normally all of it; less only if the file shrank since its length was taken.
   content.streamLength = got.value();
   return content;
 }
 
-Result<Bytes, PakFailure> Inflate(const PackageContent& content, std::uint64_t fileLength) {
+Result<Bytes, PakFailure> Inflate(const PackageContent& content) {
   Bytes table;
   try {
     table = Bytes(static_cast<std::size_t>(content.unpackedSize));
   } catch (const std::bad_alloc&) {
-    return Failure(PakError::SizeTooLarge, fileLength, content.unpackedSize);
+    return PakFailure(PakSizeTooLarge{{}, content.unpackedSize});
   }
   uLongf producedLength = static_cast<uLongf>(content.unpackedSize);
   // The result code is left alone on purpose: a stream that is damaged, cut short or longer
@@ -91,51 +80,75 @@ Result<Bytes, PakFailure> Inflate(const PackageContent& content, std::uint64_t f
   return table;
 }
 
+std::string PackageName(const std::filesystem::path& path) {
+  return path.empty() ? std::string("the package") : path.string();
+}
+
+struct DescribeFailure {
+  std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
+  std::string operator()(const PakNoCompressedData& failure) const {
+    return "cannot unpack " + PackageName(failure.path) + ": the file is only " +
+           std::to_string(failure.fileLength) + " bytes long and holds no compressed data";
+  }
+  std::string operator()(const PakNonPositiveSize& failure) const {
+    return "cannot unpack " + PackageName(failure.path) + ": its declared unpacked size is " +
+           std::to_string(failure.declaredSize) + " bytes";
+  }
+  std::string operator()(const PakSizeTooLarge& failure) const {
+    return "cannot unpack " + PackageName(failure.path) +
+           ": not enough memory for its declared size of " + std::to_string(failure.declaredSize) +
+           " bytes";
+  }
+  std::string operator()(const PakOutOfMemory& failure) const {
+    return "not enough memory for zlib to work on " +
+           (failure.path.empty() ? std::string("the data") : failure.path.string());
+  }
+  std::string operator()(const PakTableTooLarge& failure) const {
+    return "cannot pack a table of " + std::to_string(failure.tableSize) +
+           " bytes: a package declares at most " +
+           std::to_string(std::numeric_limits<std::int32_t>::max());
+  }
+  std::string operator()(const PakLevelOutOfRange& failure) const {
+    return "zlib's compression levels run from 0 to 9, not " + std::to_string(failure.level);
+  }
+};
+
 }  // namespace
 
 std::string DescribePakFailure(const PakFailure& failure) {
-  const std::string package =
-      failure.path.empty() ? std::string("the package") : failure.path.string();
-  switch (failure.code) {
-    case PakError::CannotOpen:
-      if (failure.io) return DescribeIoFailure(*failure.io);
-      return "cannot open " + package;
-    case PakError::NoCompressedData:
-      return "cannot unpack " + package + ": the file is only " +
-             std::to_string(failure.fileLength) + " bytes long and holds no compressed data";
-    case PakError::NonPositiveSize:
-      return "cannot unpack " + package + ": its declared unpacked size is " +
-             std::to_string(failure.declaredSize) + " bytes";
-    case PakError::SizeTooLarge:
-      return "cannot unpack " + package + ": not enough memory for its declared size of " +
-             std::to_string(failure.declaredSize) + " bytes";
-  }
-  return "cannot unpack " + package;
+  return std::visit(DescribeFailure{}, failure);
 }
 
-bool IsPackageFileName(const std::filesystem::path& path) {
-  return std::string_view(path.native()).ends_with(".pak");
+PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path) {
+  std::visit(
+      [&](auto& each) {
+        // An I/O failure names the file it met already.
+        if constexpr (!std::is_same_v<std::decay_t<decltype(each)>, IoFailure> &&
+                      requires { each.path; }) {
+          each.path = path;
+        }
+      },
+      failure);
+  return failure;
 }
 
 Result<Bytes, PakFailure> UnpackPak(const std::filesystem::path& path, MissingFile missing) {
-  std::uint64_t fileLength = 0;
   Result<PackageContent, PakFailure> content = PackageContent{};
   {
     auto file = DiskFile::Open(path, missing);
-    if (!file) return PakFailure{PakError::CannotOpen, path, 0, 0, file.error()};
-    fileLength = file.value()->Size();
+    if (!file) return PakFailure(file.error());
     content = ReadPackageContent(*file.value());
   }  // the package is closed before its table is inflated
-  if (!content) return WithPath(content.error(), path);
-  auto table = Inflate(content.value(), fileLength);
-  if (!table) return WithPath(table.error(), path);
+  if (!content) return WithPakPath(content.error(), path);
+  auto table = Inflate(content.value());
+  if (!table) return WithPakPath(table.error(), path);
   return table;
 }
 
 Result<Bytes, PakFailure> UnpackPak(const RandomAccessFile& package) {
   auto content = ReadPackageContent(package);
   if (!content) return content.error();
-  return Inflate(content.value(), package.Size());
+  return Inflate(content.value());
 }
 
 Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
@@ -148,7 +161,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
   inspection.compressedLength = length - layout::kStreamOffset;
 
   z_stream stream{};
-  if (::inflateInit(&stream) != Z_OK) throw std::bad_alloc();
+  if (::inflateInit(&stream) != Z_OK) return PakFailure(PakOutOfMemory{});
   // Ends the stream on every way out.
   const std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&stream, ::inflateEnd);
 
@@ -161,7 +174,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
       const std::size_t chunk =
           std::min<std::uint64_t>(input.size(), length - std::min(length, nextInput));
       auto got = package.ReadAt(nextInput, std::span(input.data(), chunk));
-      if (!got) return ReadFailure(got.error(), length);
+      if (!got) return PakFailure(got.error());
       if (got.value() == 0) break;  // the stream ends early
       nextInput += got.value();
       stream.next_in = input.data();
@@ -175,10 +188,13 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
       inspection.streamComplete = true;
       break;
     }
-    if (code == Z_MEM_ERROR) throw std::bad_alloc();
+    if (code == Z_MEM_ERROR) return PakFailure(PakOutOfMemory{});
     // With input and output room both given, anything but progress means the data is invalid.
     if (code != Z_OK) {
       inspection.streamDamaged = true;
+      // zlib tells a wrong Adler-32 value, checked once all the data is out, only by its message.
+      inspection.checkValueWrong =
+          stream.msg != nullptr && std::string_view(stream.msg) == "incorrect data check";
       break;
     }
   }
@@ -189,18 +205,23 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
   return inspection;
 }
 
-Bytes PackTable(std::span<const std::uint8_t> table, int level) {
+Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level) {
   if (table.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::length_error("a packed table holds at most 2147483647 bytes");
+    return PakFailure(PakTableTooLarge{table.size()});
   }
-  if (level < 0 || level > 9) throw std::invalid_argument("zlib levels run from 0 to 9");
+  if (level < 0 || level > 9) return PakFailure(PakLevelOutOfRange{level});
   uLongf streamLength = ::compressBound(static_cast<uLong>(table.size()));
-  Bytes package(layout::kStreamOffset + streamLength);
+  Bytes package;
+  try {
+    package.resize(layout::kStreamOffset + streamLength);
+  } catch (const std::bad_alloc&) {
+    return PakFailure(PakOutOfMemory{});
+  }
   little_endian::PutUint32(package, layout::kUnpackedSizeOffset,
                            static_cast<std::uint32_t>(table.size()));
   const int code = ::compress2(package.data() + layout::kStreamOffset, &streamLength, table.data(),
                                static_cast<uLong>(table.size()), level);
-  if (code == Z_MEM_ERROR) throw std::bad_alloc();
+  if (code == Z_MEM_ERROR) return PakFailure(PakOutOfMemory{});
   package.resize(layout::kStreamOffset + streamLength);
   return package;
 }

@@ -2,36 +2,52 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "common/io.h"
 #include "common/result.h"
 
 namespace quindle {
 
-// Packages from which no table can be made.
-enum class PakError {
-  CannotOpen,        // the file could not be opened or read
-  NoCompressedData,  // the file holds 4 bytes or fewer
-  NonPositiveSize,   // the declared unpacked size is 0 or less
-  SizeTooLarge,      // the declared unpacked size cannot be allocated
+// Packages from which no table can be made, and tables that cannot be packed. A path is empty
+// for packages read from memory. The file could not be opened or read: IoFailure.
+struct PakNoCompressedData {  // the file holds 4 bytes or fewer
+  std::filesystem::path path;
+  std::uint64_t fileLength = 0;
+  bool operator==(const PakNoCompressedData&) const = default;
+};
+struct PakNonPositiveSize {  // the declared unpacked size is 0 or less
+  std::filesystem::path path;
+  std::int32_t declaredSize = 0;
+  bool operator==(const PakNonPositiveSize&) const = default;
+};
+struct PakSizeTooLarge {  // the declared unpacked size, or the stream, cannot be held in memory
+  std::filesystem::path path;
+  std::int32_t declaredSize = 0;
+  bool operator==(const PakSizeTooLarge&) const = default;
+};
+struct PakOutOfMemory {  // zlib found no memory for its own work
+  std::filesystem::path path;
+  bool operator==(const PakOutOfMemory&) const = default;
+};
+struct PakTableTooLarge {  // a table longer than a package can declare (2147483647 bytes)
+  std::uint64_t tableSize = 0;
+  bool operator==(const PakTableTooLarge&) const = default;
+};
+struct PakLevelOutOfRange {  // a compression level outside zlib's 0..9
+  int level = 0;
+  bool operator==(const PakLevelOutOfRange&) const = default;
 };
 
-struct PakFailure {
-  PakError code;
-  std::filesystem::path path;  // empty for packages read from memory
-  std::uint64_t fileLength = 0;
-  std::int32_t declaredSize = 0;
-  std::optional<IoFailure> io;  // CannotOpen
-};
+using PakFailure = std::variant<IoFailure, PakNoCompressedData, PakNonPositiveSize, PakSizeTooLarge,
+                                PakOutOfMemory, PakTableTooLarge, PakLevelOutOfRange>;
+
+// The failure, naming path as the package (or table) it is about.
+PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path);
 
 std::string DescribePakFailure(const PakFailure& failure);
-
-// Whether a chosen file is read as a package: its name's last four characters are exactly
-// ".pak", letter case included (".PAK" names a plain table).
-bool IsPackageFileName(const std::filesystem::path& path);
 
 // Reads the package at path and inflates it with one call of zlib's uncompress into a buffer of
 // exactly the declared size, zero where the stream gave nothing. A stream that is damaged, ends
@@ -49,6 +65,7 @@ struct PakInspection {
   std::uint64_t compressedLength = 0;  // file length - 4
   bool streamComplete = false;         // the zlib stream reached its end and its check value
   bool streamDamaged = false;          // zlib found the stream invalid
+  bool checkValueWrong = false;        // damaged: all data given, but it fails its check value
   std::uint64_t inflatedSize = 0;      // bytes the stream gave (all of them, up to its end)
   std::uint64_t streamLength = 0;      // compressed bytes the stream used
   std::uint64_t trailingBytes = 0;     // bytes after the stream's end
@@ -58,13 +75,13 @@ struct PakInspection {
 
 // Inflates the whole stream through a small window, counting what it gives, to tell how it
 // differs from what its header declares; memory stays bounded whatever the package holds.
-// Fails only where there is no stream to look at (CannotOpen, NoCompressedData); a declared
-// size of 0 or less is reported in declaredSize.
+// Fails only where there is no stream to look at (IoFailure, PakNoCompressedData) or zlib has
+// no memory to work in; a declared size of 0 or less is reported in declaredSize.
 Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package);
 
 // A package of table: its length as 32-bit little-endian, then one zlib stream of it.
-// level is zlib's compression level, 0 to 9. A table longer than the largest declared size
-// (2147483647 bytes) throws std::length_error, a level outside 0..9 std::invalid_argument.
-Bytes PackTable(std::span<const std::uint8_t> table, int level);
+// level is zlib's compression level, 0 to 9. Fails for a table longer than the largest declared
+// size (PakTableTooLarge), a level outside 0..9, and where zlib has no memory to work in.
+Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level);
 
 }  // namespace quindle

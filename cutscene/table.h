@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/io.h"
@@ -11,16 +11,10 @@
 
 namespace quindle {
 
-// The game version of a loaded table: 5 for a plain "cutseq.bin", 4 for an unpacked
-// "cutseq.pak". Object names are kept for versions 1 to 5.
-using GameVersion = int;
-inline constexpr GameVersion kPlainTableVersion = 5;
-inline constexpr GameVersion kPackageVersion = 4;
-
 inline constexpr int kTableEntryCount = 44;
-inline constexpr int kPlainTableRecordCount = 44;
-inline constexpr int kPackageRecordCount = 30;
 inline constexpr int kMaxActorCount = 99;  // actor entries are read for counts 1..99
+// The header and the offset table; records are meant to lie after them.
+inline constexpr std::int32_t kHeaderAndOffsetTableLength = 360;
 
 struct TableEntry {
   std::int32_t recordOffset = 0;
@@ -28,6 +22,9 @@ struct TableEntry {
 
   bool operator==(const TableEntry&) const = default;
 };
+
+// The object slot of an actor that has no object.
+inline constexpr std::int16_t kNoObjectSlot = -1;
 
 struct ActorEntry {
   std::int32_t frameOffset = 0;
@@ -58,19 +55,21 @@ struct CutSceneTable {
   const CutSceneRecord& record(int number) const { return records.at(number - 1); }
 };
 
-enum class TableError {
-  NegativeRecordOffset,  // an entry's record offset is below zero
-  ReadFailed,            // the file could not be read
+// An entry's record offset is below zero, so its record cannot be positioned to.
+struct NegativeRecordOffset {
+  int cutSceneNumber = 0;
+  std::int32_t recordOffset = 0;
+
+  bool operator==(const NegativeRecordOffset&) const = default;
 };
 
-struct TableFailure {
-  TableError code;
-  int cutSceneNumber = 0;         // the record being read (NegativeRecordOffset)
-  std::int32_t recordOffset = 0;  // its offset (NegativeRecordOffset)
-  std::optional<IoFailure> io;    // what the file reported (ReadFailed)
-};
+// Why a table cannot be read: a negative record offset, or what the file reported.
+using TableFailure = std::variant<NegativeRecordOffset, IoFailure>;
 
 std::string DescribeTableFailure(const TableFailure& failure);
+
+// How many bytes of the file a read record covers: its 24 bytes and the actor entries read.
+std::uint64_t RecordByteLength(const CutSceneRecord& record);
 
 // The 8 header bytes at offset 0; characters past the end of the file are '\0'.
 Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file);
@@ -79,8 +78,8 @@ Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file);
 // records are left all zero. recordCount is 44 or 30; a count outside 0..44 is taken as the
 // nearest of the two bounds. A field that lies wholly or partly past the end of the file reads
 // as zero. On a negative record offset the records before it are already in table.
-// Reads the file once for the offset table, then once for each group of records whose bytes
-// lie together (once in all for a table whose records follow one another), and nothing else.
+// Reads the offset table, then for each record its 24 bytes and, for an actor count of 1..99,
+// its actor entries, and nothing else.
 Status<TableFailure> ReadCutSceneRecords(const RandomAccessFile& file, int recordCount,
                                          CutSceneTable& table);
 

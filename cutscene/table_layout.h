@@ -34,9 +34,6 @@ inline constexpr std::size_t kActorFrameOffset = 0;  // int32
 inline constexpr std::size_t kActorObjectSlot = 4;   // int16
 inline constexpr std::size_t kActorMeshCount = 6;    // int16
 
-// The most bytes a record can cover: its header and the longest actor list that is read.
-inline constexpr std::size_t kMaxRecordSize = kRecordHeaderSize + kActorEntrySize * kMaxActorCount;
-
 // The byte offset of entry number k (1..44).
 constexpr std::size_t EntryOffset(int number) {
   return kOffsetTableOffset + kEntrySize * static_cast<std::size_t>(number - 1);

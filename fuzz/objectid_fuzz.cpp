@@ -1,19 +1,13 @@
 // Reads any bytes as an object-ID file. Reading must end without a crash, undefined behaviour
 // or an allocation that the input cannot back, and what it gives must hold together.
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/io.h"
 #include "common/text.h"
+#include "fuzz/check.h"
 #include "objectid/objectid.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using quindle::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const quindle::MemoryFile file(quindle::Bytes(data, data + size));

@@ -2,13 +2,16 @@
 // the unpacker promises or disagree with each other.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <variant>
 
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
+#include "fuzz/check.h"
 
 namespace {
+
+using quindle::fuzz::Check;
 
 constexpr std::int32_t kLargestDeclaredSize = 64 << 20;
 
@@ -24,39 +27,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto inspection = quindle::InspectPak(file);
 
   if (size <= 4) {
-    if (table || table.error().code != quindle::PakError::NoCompressedData) std::abort();
-    if (inspection || inspection.error().code != quindle::PakError::NoCompressedData) std::abort();
+    Check(!table && std::holds_alternative<quindle::PakNoCompressedData>(table.error()));
+    Check(!inspection && std::holds_alternative<quindle::PakNoCompressedData>(inspection.error()));
     return 0;
   }
-  if (!inspection) std::abort();  // memory does not fail to read
+  Check(inspection.has_value());  // memory does not fail to read
   const quindle::PakInspection& found = inspection.value();
   const std::int32_t declared = quindle::little_endian::Int32At({data, 4}, 0);
-  if (found.declaredSize != declared || found.compressedLength != size - 4) std::abort();
-  if (found.streamComplete && found.streamDamaged) std::abort();
-  if (found.streamLength > found.compressedLength) std::abort();
-  if (found.trailingBytes !=
-      (found.streamComplete ? found.compressedLength - found.streamLength : 0)) {
-    std::abort();
-  }
+  Check(found.declaredSize == declared && found.compressedLength == size - 4);
+  Check(!(found.streamComplete && found.streamDamaged));
+  Check(found.streamLength <= found.compressedLength);
+  Check(found.trailingBytes ==
+        (found.streamComplete ? found.compressedLength - found.streamLength : 0));
   // A stream that neither ended nor broke has used up every byte it was given.
-  if (!found.streamComplete && !found.streamDamaged &&
-      found.streamLength != found.compressedLength) {
-    std::abort();
-  }
+  Check(found.streamComplete || found.streamDamaged ||
+        found.streamLength == found.compressedLength);
 
   if (declared <= 0) {
-    if (table || table.error().code != quindle::PakError::NonPositiveSize) std::abort();
+    Check(!table && std::holds_alternative<quindle::PakNonPositiveSize>(table.error()));
     return 0;
   }
-  if (!table) std::abort();
+  Check(table.has_value());
   const quindle::Bytes& bytes = table.value();
-  if (bytes.size() != static_cast<std::size_t>(declared)) std::abort();
+  Check(bytes.size() == static_cast<std::size_t>(declared));
   // What the stream does not give stays zero. (Compared with memcmp rather than byte by byte,
   // which the fuzzer's comparison tracing would make slow on large buffers.)
   const std::size_t given =
       static_cast<std::size_t>(std::min<std::uint64_t>(found.inflatedSize, bytes.size()));
   const std::size_t rest = bytes.size() - given;
   const std::uint8_t* tail = bytes.data() + given;
-  if (rest > 0 && (tail[0] != 0 || std::memcmp(tail, tail + 1, rest - 1) != 0)) std::abort();
+  Check(rest == 0 || (tail[0] == 0 && std::memcmp(tail, tail + 1, rest - 1) == 0));
   return 0;
 }

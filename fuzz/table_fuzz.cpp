@@ -1,14 +1,17 @@
 // Reads any bytes as a cut-scene table, both as a plain table (44 records) and as an unpacked
 // package (30 records), and stops the run when the loaded table breaks what its readers promise.
 #include <cstdint>
-#include <cstdlib>
+#include <variant>
 
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
+#include "fuzz/check.h"
 
 namespace {
 
 using quindle::CutSceneRecord;
 using quindle::CutSceneTable;
+using quindle::fuzz::Check;
 
 std::size_t ExpectedActorEntries(const CutSceneRecord& record) {
   const bool read = record.actorCount >= 1 && record.actorCount <= quindle::kMaxActorCount;
@@ -20,14 +23,14 @@ void CheckTable(const quindle::MemoryFile& file, int recordCount) {
   const auto status = quindle::ReadCutSceneRecords(file, recordCount, table);
   // A file in memory cannot fail to read; a negative offset is the only failure left.
   if (!status) {
-    if (status.error().code != quindle::TableError::NegativeRecordOffset) std::abort();
-    if (quindle::DescribeTableFailure(status.error()).empty()) std::abort();
+    Check(std::holds_alternative<quindle::NegativeRecordOffset>(status.error()));
+    Check(!quindle::DescribeTableFailure(status.error()).empty());
   }
-  if (table.recordCount != recordCount) std::abort();
+  Check(table.recordCount == recordCount);
   for (int number = 1; number <= quindle::kTableEntryCount; ++number) {
     const CutSceneRecord& record = table.record(number);
-    if (record.actorEntries.size() != ExpectedActorEntries(record)) std::abort();
-    if (number > recordCount && record != CutSceneRecord{}) std::abort();
+    Check(record.actorEntries.size() == ExpectedActorEntries(record));
+    Check(number <= recordCount || record == CutSceneRecord{});
   }
 }
 
@@ -36,7 +39,7 @@ void CheckTable(const quindle::MemoryFile& file, int recordCount) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const quindle::MemoryFile file(quindle::Bytes(data, data + size));
   const auto header = quindle::ReadTableHeader(file);
-  if (!header || header.value().size() != 8) std::abort();
+  Check(header && header.value().size() == 8);
   CheckTable(file, quindle::kPlainTableRecordCount);
   CheckTable(file, quindle::kPackageRecordCount);
   return 0;

@@ -1,5 +1,6 @@
 #include "objectid/objectid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/text.h"
@@ -137,13 +138,12 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
   return tables;
 }
 
-std::string ActorRowText(const ObjectIdTables& tables, int version, std::int16_t objectSlot) {
-  if (objectSlot == kNoObjectSlot) return kNoObjectRow;
-  if (objectSlot >= 0 && objectSlot < kObjectSlotCount) {
-    return tables.ObjectName(version, objectSlot);
-  }
-  // A slot of its own, so that the rows stay in step with the actor entries.
-  return "Unknown slot" + NumberText(objectSlot);
+bool VersionHasValues(int version) {
+  return std::any_of(objectid_layout::kSections.begin(), objectid_layout::kSections.end(),
+                     [&](const objectid_layout::SectionLayout& section) {
+                       return section.target == objectid_layout::SectionTarget::ObjectNames &&
+                              section.version == version && section.hasValues;
+                     });
 }
 
 }  // namespace quindle

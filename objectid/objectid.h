@@ -61,12 +61,7 @@ Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> LoadObjectIDs(
 Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> ReadObjectIDs(
     const RandomAccessFile& file);
 
-// The object slot of an actor that has no object, and the row the actor list shows for it.
-inline constexpr std::int16_t kNoObjectSlot = -1;
-inline constexpr const char* kNoObjectRow = "None";
-
-// The row that the actor list shows for an object slot: "None" for -1, the name for slots
-// 0..500 in the given game version's column, and a text of its own for any other slot.
-std::string ActorRowText(const ObjectIdTables& tables, int version, std::int16_t objectSlot);
+// Whether the object-ID file gives each object of a game version (1..5) a value.
+bool VersionHasValues(int version);
 
 }  // namespace quindle

@@ -1,10 +1,13 @@
 #include "testsupport/table_builder.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
 #include "common/little_endian.h"
+#include "cutscene/pak.h"
 #include "cutscene/pak_layout.h"
 #include "cutscene/table_layout.h"
 
@@ -110,6 +113,15 @@ TableBuilder SampleTable(int recordCount, std::int16_t actorCount) {
     builder.AppendRecord(number, SampleRecord(number, actorCount));
   }
   return builder;
+}
+
+Bytes PackageOf(std::span<const std::uint8_t> table, int level) {
+  auto package = PackTable(table, level);
+  if (!package) {
+    std::fprintf(stderr, "%s\n", DescribePakFailure(package.error()).c_str());
+    std::abort();
+  }
+  return std::move(package).value();
 }
 
 Bytes WithDeclaredSize(Bytes package, std::int32_t declaredSize) {

@@ -62,6 +62,9 @@ TableBuilder SampleTable(int recordCount, std::int16_t actorCount);
 // The largest table the reader meets: 44 records of 99 actors.
 inline TableBuilder FullTable() { return SampleTable(kTableEntryCount, kMaxActorCount); }
 
+// The package PackTable makes of table; fixtures are small, so a failure ends the program.
+Bytes PackageOf(std::span<const std::uint8_t> table, int level = 9);
+
 // package with its declared unpacked size replaced by declaredSize.
 Bytes WithDeclaredSize(Bytes package, std::int32_t declaredSize);
 

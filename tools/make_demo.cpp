@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const std::string objects = ObjectIdFile();
   const bool written =
       Write(folder / "cutseq.bin", table) &&
-      Write(folder / "cutseq.pak", quindle::PackTable(table, 9)) &&
+      Write(folder / "cutseq.pak", quindle::testing::PackageOf(table, 9)) &&
       Write(folder / quindle::kObjectIdFileName,
             std::span(reinterpret_cast<const std::uint8_t*>(objects.data()), objects.size()));
   return written ? 0 : 1;

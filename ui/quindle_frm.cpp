@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "common/text.h"
-#include "cutscene/captions.h"
 #include "cutscene/pak.h"
 #include "settings/register_mod.h"
 #include "ui/frame_box.h"
 #include "ui/selection_list.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
+#include "view/view.h"
 
 namespace quindle {
 namespace {
@@ -119,11 +119,14 @@ LoadOutcome Quindle_Frm::Form_Load() {
 
   FM.SetFilter(kTableFilter);
   FM.ShowOpen();
-  gameVersion_ = kPlainTableVersion;
-  int recordCount = kPlainTableRecordCount;
   if (FM.FileName().empty()) return LoadOutcome::Cancelled;
+  // Failures in the table's content name the file the user chose, also when the scratch file
+  // holds its unpacked table.
+  const std::filesystem::path chosenFile = FM.FileName();
+  const TableKind kind = TableKindOf(chosenFile);
+  gameVersion_ = kind.gameVersion;
 
-  if (IsPackageFileName(FM.FileName())) {
+  if (kind.isPackage) {
     const std::filesystem::path scratchFile = ScratchFilePath(programFolder_);
     {
       const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
@@ -132,8 +135,6 @@ LoadOutcome Quindle_Frm::Form_Load() {
       if (!written) return Fail(ScratchFileFailureText(written.error()));
     }
     FM.SetFileName(scratchFile);
-    gameVersion_ = kPackageVersion;
-    recordCount = kPackageRecordCount;
     SaveOrvane5->setEnabled(true);
     SaveOrvane5->show();
   }
@@ -147,12 +148,11 @@ LoadOutcome Quindle_Frm::Form_Load() {
   table_.header = std::move(header).value();
   messages_.Show(HeaderMessageText(table_.header), kProgramTitle);
 
-  const auto read = ReadCutSceneRecords(*tableFile_, recordCount, table_);
-  if (!read) return Fail(TableReadFailureText(read.error(), tableFile_->path()));
+  const auto read = ReadCutSceneRecords(*tableFile_, kind.recordCount, table_);
+  if (!read) return Fail(TableReadFailureText(read.error(), chosenFile));
 
-  for (int number = 1; number <= recordCount; ++number) {
-    CutSceneList->addItem(
-        QStringFromText(CutSceneRowText(number, table_.record(number).actorCount)));
+  for (int number = 1; number <= kind.recordCount; ++number) {
+    CutSceneList->addItem(QStringFromText(CutSceneRow(table_, number)));
   }
   CutSceneList->setFocus();
   show();
@@ -169,26 +169,26 @@ void Quindle_Frm::closeEvent(QCloseEvent* event) {
 void Quindle_Frm::CutSceneList_Click() {
   const int row = SelectedRow(*CutSceneList);
   if (row < 0) return;
-  const CutSceneRecord& record = table_.record(row + 1);
+  const CutSceneView view = ViewCutScene(table_, row + 1, gameVersion_, objectNames_.get());
 
-  NumItems->setText(QStringFromText(NumItemsCaption(record.actorCount)));
-  NumFrames->setText(QStringFromText(NumFramesCaption(record.frameCount)));
-  SoundTrack->setText(QStringFromText(SoundTrackCaption(record.soundTrack())));
+  NumItems->setText(QStringFromText(view.numItems));
+  NumFrames->setText(QStringFromText(view.numFrames));
+  SoundTrack->setText(QStringFromText(view.soundTrack));
 
   Actors->clear();
-  for (const ActorEntry& actor : record.actorEntries) {
-    Actors->addItem(QStringFromText(ActorRowText(*objectNames_, gameVersion_, actor.objectSlot)));
-  }
+  // The window always has names, so every actor has a row.
+  for (const ActorView& actor : view.actors) Actors->addItem(QStringFromText(actor.row.value()));
 }
 
 void Quindle_Frm::Actors_Click() {
   const int row = SelectedRow(*CutSceneList);
   const int actorRow = SelectedRow(*Actors);
   if (row < 0 || actorRow < 0) return;
-  const ActorEntry& actor = table_.record(row + 1).actorEntries.at(actorRow);
+  const ActorView actor = ViewActor(table_, row + 1, static_cast<std::size_t>(actorRow),
+                                    gameVersion_, objectNames_.get());
 
-  NumMeshes->setText(QStringFromText(NumMeshesCaption(actor.meshCount)));
-  FrameOffset->setText(QStringFromText(FrameOffsetCaption(actor.frameOffset)));
+  NumMeshes->setText(QStringFromText(actor.numMeshes));
+  FrameOffset->setText(QStringFromText(actor.frameOffset));
 }
 
 void Quindle_Frm::SaveOrvane5_Click() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/io.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
 #include "objectid/objectid.h"
 #include "settings/registry_api.h"

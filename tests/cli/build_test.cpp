@@ -53,7 +53,7 @@ TEST_F(BuildTest, EveryOddTableAndItsPackageBuildBackByteForByte) {
     }
     if (table.bytes.empty()) continue;  // no package holds an empty table
     const auto package = dir / "original.pak";
-    WriteFileBytes(package, PackTable(table.bytes, 6));
+    WriteFileBytes(package, testing::PackageOf(table.bytes, 6));
     WriteDocument("package.json", ListJson(package));
     ASSERT_EQ(Build(dir / "package.json", dir / "rebuilt.pak").exitCode, 0);
     ASSERT_EQ(
@@ -209,7 +209,7 @@ TEST_F(BuildTest, ConflictsAndPackageLimitsAreRefusedWithNothingWritten) {
 
 TEST_F(BuildTest, ReadmeExampleChangesOneSlotOfAPackage) {
   const Bytes table = testing::SampleTable(30, 3).bytes();
-  WriteFileBytes(dir / "cutseq.pak", PackTable(table, 9));
+  WriteFileBytes(dir / "cutseq.pak", testing::PackageOf(table, 9));
   const std::string script =
       "cd '" + dir.path().string() + "' && PATH='" +
       std::filesystem::path(CUTSEQ_PATH).parent_path().string() +

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "tests/cli/cutseq_runner.h"
@@ -23,6 +24,16 @@ using testing::WriteFileBytes;
 // 44 records of two actors each, one after another, every slot within 0..500.
 TableBuilder CleanTable() { return testing::SampleTable(kTableEntryCount, 2); }
 
+// A clean package's table: 30 records of two actors each, then records 31 to 44 Empty (the
+// viewer does not show them) or left zero (pointing at the header).
+TableBuilder PackageTable() {
+  TableBuilder table = testing::SampleTable(kPackageRecordCount, 2);
+  CutSceneRecord empty;
+  table.AppendRecord(31, empty);
+  for (int number = 32; number <= 40; ++number) table.SetEntry(number, table.RecordOffset(31));
+  return table;
+}
+
 // A clean table whose cut-scene 44 is record, appended at the end.
 Bytes WithLastRecord(const CutSceneRecord& record) {
   TableBuilder table = CleanTable();
@@ -37,7 +48,7 @@ CutSceneRecord RecordWith(std::int16_t actorCount, std::vector<ActorEntry> actor
   return record;
 }
 
-Bytes Packed(const TableBuilder& table) { return PackTable(table.bytes(), 9); }
+Bytes Packed(const TableBuilder& table) { return testing::PackageOf(table.bytes(), 9); }
 
 struct CheckCase {
   const char* name;
@@ -51,7 +62,7 @@ std::vector<CheckCase> CheckCases() {
   const std::int32_t first = CleanTable().RecordOffset(1);
   const std::string lastRange = std::to_string(size) + " to " + std::to_string(size + 24 + 40 - 1);
   Bytes damaged = Packed(CleanTable());
-  damaged[damaged.size() / 2] ^= 0x55;
+  damaged[5] ^= 0x01;  // the stream's header check fails before it gives anything
   Bytes cutShort = Packed(CleanTable());
   cutShort.resize(cutShort.size() - 10);
   Bytes trailing = Packed(CleanTable());
@@ -84,18 +95,26 @@ std::vector<CheckCase> CheckCases() {
        {"cut-scene 44: the record and its 0 actor entries (bytes " + std::to_string(size) + " to " +
         std::to_string(size + 23) + ") run past the end of the table (" +
         std::to_string(size + 20) + " bytes)"}},
-      {"actor count 0",
-       "cutseq.bin",
-       WithLastRecord(RecordWith(0, {})),
-       {"cut-scene 44: actor count 0 is outside 1..99"}},
       {"actor count -3",
        "cutseq.bin",
        WithLastRecord(RecordWith(-3, {})),
-       {"cut-scene 44: actor count -3 is outside 1..99"}},
+       {"cut-scene 44: actor count -3 is outside 0..99"}},
       {"actor count 150",
        "cutseq.bin",
        WithLastRecord(RecordWith(150, {})),
-       {"cut-scene 44: actor count 150 is outside 1..99"}},
+       {"cut-scene 44: actor count 150 is outside 0..99"}},
+      {"offsets in the header and the offset table",
+       "cutseq.bin",
+       CleanTable().SetEntry(5, 100).SetEntry(6, 0).SetEntry(7, 359).bytes(),
+       {"cut-scene 5: record offset 100 lies in the header or the offset table (below 360); the "
+        "record is read from those bytes",
+        "cut-scene 6: record offset 0 lies in the header or the offset table",
+        "cut-scene 7: record offset 359 lies in the header or the offset table"}},
+      {"package records beyond 30 that are not Empty",
+       "cutseq.pak",
+       Packed(CleanTable()),
+       {"cut-scene 31: actor count 2, but the viewer shows only cut-scenes 1 to 30 of a package",
+        "cut-scene 44: actor count 2, but the viewer shows only cut-scenes 1 to 30 of a package"}},
       {"object slots outside",
        "cutseq.bin",
        WithLastRecord(RecordWith(3, {{0, -2, 1}, {0, 500, 1}, {0, 501, 1}})),
@@ -115,18 +134,27 @@ std::vector<CheckCase> CheckCases() {
             std::to_string(first + 31) + ") overlaps the record of cut-scene 1",
         "cut-scene 4: its record (bytes " + std::to_string(first + 16) + " to " +
             std::to_string(first + 39) + ") overlaps the records of cut-scenes 1, 3"}},
-      {"damaged stream", "cutseq.pak", damaged, {"package: the compressed stream is damaged"}},
-      {"stream ends early", "cutseq.pak", cutShort, {"package: the compressed stream ends early"}},
+      {"damaged stream",
+       "cutseq.pak",
+       damaged,
+       {"package: the compressed stream is damaged after giving 0 bytes; the package declares " +
+        std::to_string(size) + ", so the table reads as zero from byte 0 on"}},
+      {"stream ends early",
+       "cutseq.pak",
+       cutShort,
+       {"package: the compressed stream is cut short after giving "}},
       {"declared larger",
        "cutseq.pak",
        WithDeclaredSize(Packed(CleanTable()), unpackedSize + 16),
        {"package: the compressed stream inflates to " + std::to_string(unpackedSize) +
-        " bytes, but the package declares " + std::to_string(unpackedSize + 16)}},
+        " bytes; the package declares " + std::to_string(unpackedSize + 16) +
+        ", so the table reads as zero from byte " + std::to_string(unpackedSize) + " on"}},
       {"declared smaller",
        "cutseq.pak",
        WithDeclaredSize(Packed(CleanTable()), unpackedSize - 16),
        {"package: the compressed stream inflates to " + std::to_string(unpackedSize) +
-        " bytes, but the package declares " + std::to_string(unpackedSize - 16)}},
+        " bytes; the package declares " + std::to_string(unpackedSize - 16) +
+        ", so the table is cut at the declared size"}},
       {"trailing bytes",
        "cutseq.pak",
        trailing,
@@ -156,13 +184,65 @@ TEST(CheckCommand, EachFindingIsReportedAndExitsWithOne) {
   }
 }
 
+// A package's fixtures, each with the one line check reports about its stream. The table is
+// packed at level 0, one stored block, so that a stream cut after n bytes of it gives exactly n.
+TEST(CheckCommand, PackageFindingsSayWhatTheStreamGaveAndWhatThatMeansForTheTable) {
+  const Bytes table = PackageTable().bytes();
+  const auto size = static_cast<std::int32_t>(table.size());
+  const Bytes stored = testing::PackageOf(table, 0);
+  constexpr std::size_t kStoredDataStart = 4 + 2 + 5;  // size, zlib header, block header
+  const Bytes cutAt1000(stored.begin(), stored.begin() + kStoredDataStart + 1000);
+  Bytes wrongCheckValue = Packed(PackageTable());
+  wrongCheckValue.back() ^= 0x01;
+  const std::string all = std::to_string(size);
+
+  const struct {
+    const char* name;
+    Bytes package;
+    std::string line;
+  } cases[] = {
+      {"cut short below the declared size", cutAt1000,
+       "the compressed stream is cut short after giving 1000 bytes; the package declares " + all +
+           ", so the table reads as zero from byte 1000 on"},
+      {"cut short after the declared size", WithDeclaredSize(cutAt1000, 480),
+       "the compressed stream is cut short after giving 1000 bytes; the package declares 480, so "
+       "the table is cut at the declared size"},
+      {"cut short at the declared size", WithDeclaredSize(cutAt1000, 1000),
+       "the compressed stream is cut short after giving 1000 bytes; the package declares 1000, "
+       "so the table is complete"},
+      {"wrong check value", wrongCheckValue,
+       "the compressed stream gives all its " + all +
+           " bytes, but they do not match its check value; the package declares " + all +
+           ", so the table is complete"},
+      {"wrong check value, declared larger", WithDeclaredSize(wrongCheckValue, size + 16),
+       "the compressed stream gives all its " + all +
+           " bytes, but they do not match its check value; the package declares " +
+           std::to_string(size + 16) + ", so the table reads as zero from byte " + all + " on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / "cutseq.pak";
+    WriteFileBytes(path, c.package);
+    const CutseqRun run = RunCutseq({"check", path.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], path.string() + ": package: " + c.line);
+  }
+}
+
 TEST(CheckCommand, CleanTableAndPackageHaveNothingToReport) {
   TempDir dir;
   TableBuilder table = CleanTable();
-  // Slots -1 and 500 are the bounds that the viewer shows.
+  // Slots -1 and 500 are the bounds that the viewer shows; an Empty cut-scene is a normal row.
   table.AppendRecord(44, RecordWith(2, {{0, -1, 1}, {0, 500, 1}}));
+  table.AppendRecord(2, RecordWith(0, {}));
   WriteFileBytes(dir / "cutseq.bin", table.bytes());
-  WriteFileBytes(dir / "cutseq.pak", Packed(table));
+  TableBuilder package = PackageTable();
+  package.AppendRecord(30, RecordWith(2, {{0, -1, 1}, {0, 500, 1}}));
+  package.AppendRecord(2, RecordWith(0, {}));
+  WriteFileBytes(dir / "cutseq.pak", Packed(package));
   for (const char* name : {"cutseq.bin", "cutseq.pak"}) {
     SCOPED_TRACE(name);
     const CutseqRun run = RunCutseq({"check", (dir / name).string()});
@@ -185,7 +265,7 @@ TEST(CheckCommand, AfterANegativeOffsetTheLaterOffsetsAreStillChecked) {
   EXPECT_EQ(
       Lines(run.out),
       (std::vector<std::string>{
-          name + "cut-scene 2: actor count 150 is outside 1..99; no actors are listed",
+          name + "cut-scene 2: actor count 150 is outside 0..99; no actors are listed",
           name + "cut-scene 3: record offset -8 is negative; the viewer cannot read the table",
           name + "cut-scene 5: record offset -1 is negative; the viewer cannot read the table",
           name + "cut-scene 6: record offset " + std::to_string(size + 100) +
@@ -199,9 +279,12 @@ TEST(CheckCommand, AfterANegativeOffsetTheLaterOffsetsAreStillChecked) {
 TEST(CheckCommand, WithObjectsSlotsWithoutANameInTheVersionsColumnAreReported) {
   TempDir dir;
   TableBuilder table;
+  // Records 31 to 44 are Empty, so that the package shows all that it holds.
   for (int number = 1; number <= kTableEntryCount; ++number) {
     table.AppendRecord(
-        number, RecordWith(2, {{0, 0, 1}, {0, static_cast<std::int16_t>(number == 2 ? 1 : 0), 1}}));
+        number, number > kPackageRecordCount
+                    ? RecordWith(0, {})
+                    : RecordWith(2, {{0, 0, 1}, {0, static_cast<std::int16_t>(number == 2), 1}}));
   }
   testing::ObjectIdFileContent content;
   content.objectNames[4 - 1] = {"Lantern Keeper"};

@@ -35,7 +35,7 @@ TEST(PackCommand, WritesTheCoresPackageAtTheGivenLevelAndUnpacksToTheSameBytes) 
     const CutseqRun pack = RunCutseq(arguments);
     ASSERT_EQ(pack.exitCode, 0) << pack.err;
     EXPECT_EQ(pack.out + pack.err, "");
-    EXPECT_EQ(ReadBytes(dir / "cutseq.pak"), PackTable(table, each.level));
+    EXPECT_EQ(ReadBytes(dir / "cutseq.pak"), testing::PackageOf(table, each.level));
 
     const CutseqRun unpack =
         RunCutseq({"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "back.bin").string()});
@@ -47,7 +47,7 @@ TEST(PackCommand, WritesTheCoresPackageAtTheGivenLevelAndUnpacksToTheSameBytes) 
 
 TEST(UnpackCommand, WritesExactlyTheBufferTheViewerReads) {
   const Bytes table = SampleTableBytes();
-  const Bytes package = PackTable(table, 9);
+  const Bytes package = testing::PackageOf(table, 9);
   const auto size = static_cast<std::int32_t>(table.size());
   Bytes damaged = package;
   damaged[damaged.size() / 2] ^= 0xFF;
@@ -93,8 +93,8 @@ TEST(UnpackCommand, PackageWithoutBufferFailsWithTheCoresReasonAndWritesNothing)
     Bytes package;
   } cases[] = {
       {"four bytes", Bytes{0x10, 0, 0, 0}},
-      {"size zero", WithDeclaredSize(PackTable(SampleTableBytes(), 9), 0)},
-      {"size negative", WithDeclaredSize(PackTable(SampleTableBytes(), 9), -1)},
+      {"size zero", WithDeclaredSize(testing::PackageOf(SampleTableBytes(), 9), 0)},
+      {"size negative", WithDeclaredSize(testing::PackageOf(SampleTableBytes(), 9), -1)},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);

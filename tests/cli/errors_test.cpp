@@ -70,7 +70,7 @@ TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   TempDir dir;
   const Bytes table = testing::SampleTable(44, 1).bytes();
   WriteFileBytes(dir / "cutseq.bin", table);
-  WriteFileBytes(dir / "cutseq.pak", PackTable(table, 9));
+  WriteFileBytes(dir / "cutseq.pak", testing::PackageOf(table, 9));
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
   WriteFileBytes(locked / "old", std::string("old output"));

@@ -147,7 +147,7 @@ TEST_F(ListTest, JsonHoldsTheWholeTableWithTheViewersTexts) {
 
 TEST_F(ListTest, PackageIsReadAsThirtyRecordsWithVersionFourNames) {
   const auto package = dir / "cutseq.pak";
-  WriteFileBytes(package, PackTable(BrowsingTable("HEADER01").bytes(), 9));
+  WriteFileBytes(package, testing::PackageOf(BrowsingTable("HEADER01").bytes(), 9));
   const json listing = ListJson(package, {"--objects", objects.string()});
   EXPECT_EQ(listing["kind"], "package");
   EXPECT_EQ(listing["gameVersion"], 4);

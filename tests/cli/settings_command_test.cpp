@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/columns.h"
+#include "cli/commands.h"
 #include "settings/settings_mod.h"
 #include "tests/settings/backends.h"
 
@@ -43,21 +44,12 @@ CommandRun SetObjects(const fs::path& store, const std::string& path) {
   return {exitCode, out.str(), err.str()};
 }
 
-// Runs the command line through the tool's settings command, as cutseq's main does.
+// Runs the command line through the tool, as cutseq's main does.
 int RunCommandLine(std::vector<const char*> arguments) {
-  CLI::App app("cutseq");
-  int exitCode = -1;
-  cli::AddSettingsCommand(app, exitCode);
   arguments.insert(arguments.begin(), "cutseq");
-  ::testing::internal::CaptureStdout();
-  try {
-    app.parse(static_cast<int>(arguments.size()), arguments.data());
-  } catch (...) {
-    ::testing::internal::GetCapturedStdout();
-    throw;
-  }
-  ::testing::internal::GetCapturedStdout();
-  return exitCode;
+  std::ostringstream out;
+  std::ostringstream err;
+  return cli::RunCutseq(static_cast<int>(arguments.size()), arguments.data(), out, err);
 }
 
 TEST(SettingsCommand, ListsEveryKeyAndValueWithTypeDataAndTerminatingZero) {
@@ -253,8 +245,8 @@ TEST(SettingsCommand, TheCommandLineReachesBothCommands) {
   EXPECT_EQ(RunCommandLine({"settings", "--store", store.c_str()}), 0);
 
   // A missing PATH is a usage error, which cutseq's main reports with its usage exit code.
-  EXPECT_THROW(RunCommandLine({"settings", "set-objects-file", "--store", store.c_str()}),
-               CLI::ParseError);
+  EXPECT_EQ(RunCommandLine({"settings", "set-objects-file", "--store", store.c_str()}),
+            cli::kExitUsage);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "testsupport/recording_file.h"
 #include "testsupport/files.h"
+#include "testsupport/recording_file.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle {
@@ -58,8 +58,8 @@ Bytes Unpacked(const Bytes& package) {
 TEST(UnpackPak, BufferHasTheDeclaredSizeWhateverTheStreamGives) {
   const Bytes& table = SmallTable();
   const auto size = static_cast<std::int32_t>(table.size());
-  const Bytes packed = PackTable(table, 9);
-  const Bytes stored = PackTable(table, 0);
+  const Bytes packed = testing::PackageOf(table, 9);
+  const Bytes stored = testing::PackageOf(table, 0);
 
   Bytes badCheckValue = packed;
   badCheckValue.back() ^= 0x01;
@@ -95,45 +95,46 @@ TEST(UnpackPak, BufferHasTheDeclaredSizeWhateverTheStreamGives) {
 TEST(UnpackPak, PackagesThatGiveNoBufferSayWhy) {
   struct Case {
     Bytes package;
-    PakError code;
-    std::int32_t declaredSize;
+    PakFailure failure;
     const char* message;
   };
-  const Bytes packed = PackTable(SmallTable(), 6);
+  const Bytes packed = testing::PackageOf(SmallTable(), 6);
   const Case cases[] = {
       {{},
-       PakError::NoCompressedData,
-       0,
+       PakNoCompressedData{{}, 0},
        "cannot unpack the package: the file is only 0 bytes long and holds no compressed data"},
       {{100, 0, 0},
-       PakError::NoCompressedData,
-       0,
+       PakNoCompressedData{{}, 3},
        "cannot unpack the package: the file is only 3 bytes long and holds no compressed data"},
       {{100, 0, 0, 0},
-       PakError::NoCompressedData,
-       0,
+       PakNoCompressedData{{}, 4},
        "cannot unpack the package: the file is only 4 bytes long and holds no compressed data"},
-      {WithDeclaredSize(packed, 0), PakError::NonPositiveSize, 0,
+      {WithDeclaredSize(packed, 0), PakNonPositiveSize{{}, 0},
        "cannot unpack the package: its declared unpacked size is 0 bytes"},
-      {WithDeclaredSize(packed, -1), PakError::NonPositiveSize, -1,
+      {WithDeclaredSize(packed, -1), PakNonPositiveSize{{}, -1},
        "cannot unpack the package: its declared unpacked size is -1 bytes"},
-      {WithDeclaredSize(packed, INT32_MIN), PakError::NonPositiveSize, INT32_MIN,
+      {WithDeclaredSize(packed, INT32_MIN), PakNonPositiveSize{{}, INT32_MIN},
        "cannot unpack the package: its declared unpacked size is -2147483648 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const auto table = UnpackPak(MemoryFile(c.package));
     ASSERT_FALSE(table);
-    EXPECT_EQ(table.error().code, c.code);
-    EXPECT_EQ(table.error().declaredSize, c.declaredSize);
-    EXPECT_EQ(table.error().fileLength, c.package.size());
+    EXPECT_EQ(table.error().index(), c.failure.index());
+    if (const auto* empty = std::get_if<PakNoCompressedData>(&table.error())) {
+      EXPECT_EQ(*empty, std::get<PakNoCompressedData>(c.failure));
+      EXPECT_EQ(empty->fileLength, c.package.size());
+    }
+    if (const auto* size = std::get_if<PakNonPositiveSize>(&table.error())) {
+      EXPECT_EQ(*size, std::get<PakNonPositiveSize>(c.failure));
+    }
     EXPECT_EQ(DescribePakFailure(table.error()), c.message);
   }
 }
 
 TEST(UnpackPak, ReadsTheSizeOnceAndTheStreamOnce) {
   using Reads = std::vector<RecordingFile::Read>;
-  const Bytes packed = PackTable(SmallTable(), 9);
+  const Bytes packed = testing::PackageOf(SmallTable(), 9);
   const RecordingFile package(packed);
   ASSERT_TRUE(UnpackPak(package));
   EXPECT_EQ(package.reads(), (Reads{{0, 4}, {4, packed.size() - 4}}));
@@ -145,9 +146,9 @@ TEST(UnpackPak, ReadsTheSizeOnceAndTheStreamOnce) {
   const RecordingFile failing(packed, 1);
   const auto table = UnpackPak(failing);
   ASSERT_FALSE(table);
-  EXPECT_EQ(table.error().code, PakError::CannotOpen);
-  ASSERT_TRUE(table.error().io);
-  EXPECT_EQ(DescribePakFailure(table.error()), DescribeIoFailure(*table.error().io));
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(table.error()));
+  EXPECT_EQ(DescribePakFailure(table.error()),
+            DescribeIoFailure(std::get<IoFailure>(table.error())));
 }
 
 TEST(UnpackPak, MissingPathsAreCreatedOnlyWhenAsked) {
@@ -156,8 +157,8 @@ TEST(UnpackPak, MissingPathsAreCreatedOnlyWhenAsked) {
   fs::create_directory(dir / "window");
   const auto created = UnpackPak(window, MissingFile::CreateEmpty);
   ASSERT_FALSE(created);
-  EXPECT_EQ(created.error().code, PakError::NoCompressedData);
-  EXPECT_EQ(created.error().path, window);
+  ASSERT_TRUE(std::holds_alternative<PakNoCompressedData>(created.error()));
+  EXPECT_EQ(std::get<PakNoCompressedData>(created.error()).path, window);
   EXPECT_EQ(DescribePakFailure(created.error()),
             "cannot unpack " + window.string() +
                 ": the file is only 0 bytes long and holds no compressed data");
@@ -167,21 +168,20 @@ TEST(UnpackPak, MissingPathsAreCreatedOnlyWhenAsked) {
   const fs::path tool = dir / "cutseq.pak";
   const auto refused = UnpackPak(tool);  // MissingFile::Fail unless asked otherwise
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().code, PakError::CannotOpen);
-  ASSERT_TRUE(refused.error().io);
-  EXPECT_EQ(refused.error().io->code, IoError::NotFound);
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(refused.error()));
+  EXPECT_EQ(std::get<IoFailure>(refused.error()).code, IoError::NotFound);
   EXPECT_EQ(DescribePakFailure(refused.error()),
             "cannot open " + tool.string() + ": no such file or folder");
   EXPECT_FALSE(fs::exists(tool));
 
   const auto folder = UnpackPak(dir.path(), MissingFile::CreateEmpty);
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().code, PakError::CannotOpen);
-  EXPECT_EQ(folder.error().io->code, IoError::IsDirectory);
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(folder.error()));
+  EXPECT_EQ(std::get<IoFailure>(folder.error()).code, IoError::IsDirectory);
 }
 
 TEST(UnpackPak, NeverChangesThePackage) {
-  const Bytes packed = PackTable(SmallTable(), 9);
+  const Bytes packed = testing::PackageOf(SmallTable(), 9);
   Bytes damaged = packed;
   damaged[packed.size() / 2] ^= 0xFF;
   const Bytes packages[] = {packed, Concatenated(packed, Bytes(9, 0x55)), damaged,
@@ -215,7 +215,7 @@ int UnpackWithLittleAddressSpace(const fs::path& path) {
   const rlimit addressSpace{limit, limit};
   if (::setrlimit(RLIMIT_AS, &addressSpace) != 0) return 2;
   const auto table = UnpackPak(path);
-  if (table || table.error().code != PakError::SizeTooLarge) return 1;
+  if (table || !std::holds_alternative<PakSizeTooLarge>(table.error())) return 1;
   const std::string expected = "cannot unpack " + path.string() +
                                ": not enough memory for its declared size of 2147483647 bytes";
   return DescribePakFailure(table.error()) == expected ? 0 : 3;
@@ -233,7 +233,7 @@ TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
   }
   TempDir dir;
   const fs::path path = dir / "cutseq.pak";
-  WriteFileBytes(path, TextOf(WithDeclaredSize(PackTable(SmallTable(), 9), INT32_MAX)));
+  WriteFileBytes(path, TextOf(WithDeclaredSize(testing::PackageOf(SmallTable(), 9), INT32_MAX)));
   EXPECT_EXIT(std::exit(UnpackWithLittleAddressSpace(path)), ::testing::ExitedWithCode(0), "");
 }
 
@@ -242,7 +242,9 @@ TEST(PackTable, UnpacksToTheSameBytes) {
   for (const Bytes& table : tables) {
     for (const int level : {0, 1, 6, 9}) {
       SCOPED_TRACE(::testing::Message() << table.size() << " bytes, level " << level);
-      const Bytes package = PackTable(table, level);
+      const auto packed = PackTable(table, level);
+      ASSERT_TRUE(packed) << DescribePakFailure(packed.error());
+      const Bytes& package = packed.value();
       ASSERT_GT(package.size(), 4u);
       const auto size = static_cast<std::uint32_t>(table.size());
       EXPECT_EQ(
@@ -252,20 +254,52 @@ TEST(PackTable, UnpacksToTheSameBytes) {
       EXPECT_EQ(Unpacked(package), table);
     }
   }
-  EXPECT_THROW(static_cast<void>(PackTable(SmallTable(), 10)), std::invalid_argument);
-  EXPECT_THROW(static_cast<void>(PackTable(SmallTable(), -1)), std::invalid_argument);
+  for (const int level : {10, -1}) {
+    const auto refused = PackTable(SmallTable(), level);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(std::get<PakLevelOutOfRange>(refused.error()).level, level);
+    EXPECT_EQ(DescribePakFailure(refused.error()),
+              "zlib's compression levels run from 0 to 9, not " + std::to_string(level));
+  }
+}
+
+// Failures that small fixtures cannot bring about, described, and named after their file.
+TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
+  const fs::path path = "/games/cutseq.pak";
+  const struct {
+    PakFailure failure;
+    const char* withoutPath;
+    std::string withPath;
+  } cases[] = {
+      {PakOutOfMemory{}, "not enough memory for zlib to work on the data",
+       "not enough memory for zlib to work on /games/cutseq.pak"},
+      {PakSizeTooLarge{{}, 7},
+       "cannot unpack the package: not enough memory for its declared "
+       "size of 7 bytes",
+       "cannot unpack /games/cutseq.pak: not enough memory for its declared size of 7 bytes"},
+      {PakTableTooLarge{3000000000},
+       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647",
+       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647"},
+      {IoFailure{IoOperation::Read, IoError::Failed, "/other/file", 5},
+       "cannot read /other/file: Input/output error",
+       "cannot read /other/file: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DescribePakFailure(c.failure), c.withoutPath);
+    EXPECT_EQ(DescribePakFailure(WithPakPath(c.failure, path)), c.withPath);
+  }
 }
 
 TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
   const Bytes& table = SmallTable();
   const auto size = static_cast<std::int32_t>(table.size());
-  const Bytes packed = PackTable(table, 9);
+  const Bytes packed = testing::PackageOf(table, 9);
   const std::uint64_t streamLength = packed.size() - 4;
   Bytes badCheckValue = packed;
   badCheckValue.back() ^= 0x01;
-  const Bytes stored = PackTable(table, 0);
+  const Bytes stored = testing::PackageOf(table, 0);
   const Bytes zeros(8 << 20, 0);  // many times the inspection's window
-  const Bytes packedZeros = PackTable(zeros, 9);
+  const Bytes packedZeros = testing::PackageOf(zeros, 9);
 
   struct Case {
     const char* name;
@@ -273,26 +307,28 @@ TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
     PakInspection expected;
   };
   const Case cases[] = {
-      {"as declared", packed, {size, streamLength, true, false, table.size(), streamLength, 0}},
+      {"as declared",
+       packed,
+       {size, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"declared 16 bytes larger",
        WithDeclaredSize(packed, size + 16),
-       {size + 16, streamLength, true, false, table.size(), streamLength, 0}},
+       {size + 16, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"declared size negative",
        WithDeclaredSize(packed, -5),
-       {-5, streamLength, true, false, table.size(), streamLength, 0}},
+       {-5, streamLength, true, false, false, table.size(), streamLength, 0}},
       {"7 bytes after the stream",
        Concatenated(packed, Bytes(7, 0xAB)),
-       {size, streamLength + 7, true, false, table.size(), streamLength, 7}},
+       {size, streamLength + 7, true, false, false, table.size(), streamLength, 7}},
       {"stream cut short",
        FirstBytes(stored, 4 + kStoredBlockStart + 1000),
-       {size, kStoredBlockStart + 1000, false, false, 1000, kStoredBlockStart + 1000, 0}},
+       {size, kStoredBlockStart + 1000, false, false, false, 1000, kStoredBlockStart + 1000, 0}},
       {"damaged check value",
        badCheckValue,
-       {size, streamLength, false, true, table.size(), streamLength, 0}},
+       {size, streamLength, false, true, true, table.size(), streamLength, 0}},
       {"large stream",
        packedZeros,
-       {static_cast<std::int32_t>(zeros.size()), packedZeros.size() - 4, true, false, zeros.size(),
-        packedZeros.size() - 4, 0}},
+       {static_cast<std::int32_t>(zeros.size()), packedZeros.size() - 4, true, false, false,
+        zeros.size(), packedZeros.size() - 4, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +339,7 @@ TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
     EXPECT_EQ(got.compressedLength, c.expected.compressedLength);
     EXPECT_EQ(got.streamComplete, c.expected.streamComplete);
     EXPECT_EQ(got.streamDamaged, c.expected.streamDamaged);
+    EXPECT_EQ(got.checkValueWrong, c.expected.checkValueWrong);
     EXPECT_EQ(got.inflatedSize, c.expected.inflatedSize);
     EXPECT_EQ(got.streamLength, c.expected.streamLength);
     EXPECT_EQ(got.trailingBytes, c.expected.trailingBytes);
@@ -310,22 +347,23 @@ TEST(InspectPak, TellsHowTheStreamDiffersFromItsHeader) {
 }
 
 TEST(InspectPak, DamagedHeadersAndMissingStreams) {
-  Bytes badStreamHeader = PackTable(SmallTable(), 9);
+  Bytes badStreamHeader = testing::PackageOf(SmallTable(), 9);
   badStreamHeader[5] ^= 0x01;
   const auto damaged = InspectPak(MemoryFile(badStreamHeader));
   ASSERT_TRUE(damaged);
   EXPECT_TRUE(damaged.value().streamDamaged);
+  EXPECT_FALSE(damaged.value().checkValueWrong);
   EXPECT_FALSE(damaged.value().streamComplete);
   EXPECT_EQ(damaged.value().inflatedSize, 0u);
 
   const auto empty = InspectPak(MemoryFile(Bytes{9, 0, 0, 0}));
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error().code, PakError::NoCompressedData);
+  EXPECT_TRUE(std::holds_alternative<PakNoCompressedData>(empty.error()));
 
-  const RecordingFile failing(PackTable(SmallTable(), 9), 1);
+  const RecordingFile failing(testing::PackageOf(SmallTable(), 9), 1);
   const auto unreadable = InspectPak(failing);
   ASSERT_FALSE(unreadable);
-  EXPECT_EQ(unreadable.error().code, PakError::CannotOpen);
+  EXPECT_TRUE(std::holds_alternative<IoFailure>(unreadable.error()));
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "testsupport/recording_file.h"
 #include "tests/cutscene/table_printing.h"
+#include "testsupport/recording_file.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle {
@@ -278,9 +279,9 @@ TEST(ReadCutSceneRecords, NegativeOffsetFailsNamingTheCutScene) {
       continue;
     }
     ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().code, TableError::NegativeRecordOffset);
-    EXPECT_EQ(status.error().cutSceneNumber, c.number);
-    EXPECT_EQ(status.error().recordOffset, c.offset);
+    ASSERT_TRUE(std::holds_alternative<NegativeRecordOffset>(status.error()));
+    EXPECT_EQ(std::get<NegativeRecordOffset>(status.error()),
+              (NegativeRecordOffset{c.number, c.offset}));
     EXPECT_EQ(DescribeTableFailure(status.error()), c.message);
     for (int number = 1; number <= 44; ++number) {
       EXPECT_EQ(table.record(number),
@@ -289,101 +290,82 @@ TEST(ReadCutSceneRecords, NegativeOffsetFailsNamingTheCutScene) {
   }
 }
 
-// Records 1..44, each 1000 bytes after the end of the one before: too far apart to share a read.
-TableBuilder SpreadTable() {
+// Records 1..44, each 1000 bytes after the end of the one before, with gaps between them.
+TableBuilder SpreadTable(std::int16_t actorCount = 1) {
   TableBuilder builder;
   for (int number = 1; number <= 44; ++number) {
     builder.Resize(builder.size() + 1000);
-    builder.AppendRecord(number, SampleRecord(number, 1));
+    builder.AppendRecord(number, SampleRecord(number, actorCount));
   }
   return builder;
 }
 
 using Reads = std::vector<RecordingFile::Read>;
-constexpr std::size_t kWindow = 24 + 8 * 99;  // the most bytes a record can cover
 
-// What any reading must keep to: the offset table is read first and once; every other read
-// starts at a record's offset; no byte is read twice; every byte read lies within some record's
-// window, and every window lies within one read.
-void ExpectReadsKeepToTheRecords(const Reads& reads, const TableBuilder& builder, int recordCount) {
-  ASSERT_FALSE(reads.empty());
-  EXPECT_EQ(reads[0], (RecordingFile::Read{8, 352}));
-  EXPECT_LE(reads.size(), 1u + static_cast<std::size_t>(recordCount));
-  std::vector<std::uint64_t> starts;
+// The reads that a table's records ask for: the offset table, then for each record its 24 bytes
+// and, where its count is 1..99, its actor entries right after them.
+Reads RecordReads(const TableBuilder& builder, int recordCount) {
+  const CutSceneTable table = ReadTable(builder.bytes(), recordCount);
+  Reads reads = {{8, 352}};
   for (int number = 1; number <= recordCount; ++number) {
-    starts.push_back(static_cast<std::uint64_t>(builder.RecordOffset(number)));
+    const auto offset = static_cast<std::uint64_t>(builder.RecordOffset(number));
+    reads.push_back({offset, 24});
+    const std::size_t actors = table.record(number).actorEntries.size();
+    if (actors > 0) reads.push_back({offset + 24, 8 * actors});
   }
-  auto inSomeWindow = [&](std::uint64_t byte) {
-    return std::any_of(starts.begin(), starts.end(), [&](std::uint64_t start) {
-      return byte >= start && byte - start < kWindow;
-    });
-  };
-  for (std::size_t i = 1; i < reads.size(); ++i) {
-    const std::uint64_t begin = reads[i].offset;
-    const std::uint64_t end = begin + reads[i].length;
-    EXPECT_NE(std::find(starts.begin(), starts.end(), begin), starts.end()) << begin;
-    for (std::size_t j = 1; j < i; ++j) {
-      EXPECT_TRUE(end <= reads[j].offset || reads[j].offset + reads[j].length <= begin)
-          << "reads " << i << " and " << j << " overlap";
-    }
-    for (std::uint64_t byte = begin; byte < end; ++byte) {
-      if (!inSomeWindow(byte)) {
-        ADD_FAILURE() << "byte " << byte << " lies outside every record";
-        break;
-      }
-    }
-  }
-  for (const std::uint64_t start : starts) {
-    EXPECT_TRUE(std::any_of(reads.begin() + 1, reads.end(),
-                            [&](const RecordingFile::Read& read) {
-                              return start >= read.offset &&
-                                     start + kWindow <= read.offset + read.length;
-                            }))
-        << "record at " << start;
-  }
+  return reads;
 }
 
-TEST(ReadCutSceneRecords, ReadsEachRecordsBytesOnceAndNothingElse) {
+TEST(ReadCutSceneRecords, ReadsOnlyTheOffsetTableAndTheRecordsBytes) {
   TableBuilder odd = SampleTable(44, 99);
   odd.SetEntry(3, odd.RecordOffset(1));    // shared
   odd.SetEntry(5, 4);                      // inside the header
   odd.SetEntry(10, odd.RecordOffset(40));  // out of order
   odd.SetEntry(20, INT32_MAX);             // past the end
-  const TableBuilder full = testing::FullTable();
-  const TableBuilder spread = SpreadTable();
+  TableBuilder noActors = SpreadTable(0);
+  noActors.AppendRecord(7, SampleRecord(7, 100));
+  noActors.AppendRecord(8, SampleRecord(8, -1));
 
   Reads spreadReads = {{8, 352}};
+  const TableBuilder spread = SpreadTable(3);
   for (int number = 1; number <= 44; ++number) {
-    spreadReads.push_back({static_cast<std::uint64_t>(spread.RecordOffset(number)), kWindow});
+    const auto offset = static_cast<std::uint64_t>(spread.RecordOffset(number));
+    spreadReads.push_back({offset, 24});
+    spreadReads.push_back({offset + 24, 24});
   }
   struct Case {
     const char* name;
     const TableBuilder& table;
     int recordCount;
-    std::optional<Reads> exactly;
+    Reads expected;
   };
   const Case cases[] = {
-      // Records that follow one another are read together.
-      {"full table", full, 44, Reads{{8, 352}, {360, 44 * kWindow}}},
-      {"full table, 30 records", full, 30, Reads{{8, 352}, {360, 30 * kWindow}}},
-      {"records far apart", spread, 44, spreadReads},
-      {"shared, out of order, in the header, past the end", odd, 44, std::nullopt},
-      {"the same, 30 records", odd, 30, std::nullopt},
+      // Only the gaps between the records are left unread.
+      {"records with gaps between them", spread, 44, spreadReads},
+      {"the same, 30 records", spread, 30,
+       Reads(spreadReads.begin(), spreadReads.begin() + 1 + 2 * 30)},
+      {"counts 0, 100 and -1 read no actor entries", noActors, 44, RecordReads(noActors, 44)},
+      {"shared, out of order, in the header, past the end", odd, 44, RecordReads(odd, 44)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RecordingFile file(c.table.bytes());
     CutSceneTable table;
     ASSERT_TRUE(ReadCutSceneRecords(file, c.recordCount, table));
-    ExpectReadsKeepToTheRecords(file.reads(), c.table, c.recordCount);
-    if (c.exactly) {
-      EXPECT_EQ(file.reads(), *c.exactly);
-    }
+    EXPECT_EQ(file.reads(), c.expected);
   }
 
-  const RecordingFile file(full.bytes());
+  const RecordingFile file(testing::FullTable().bytes());
   ASSERT_TRUE(ReadTableHeader(file));
   EXPECT_EQ(file.reads(), (Reads{{0, 8}}));
+}
+
+TEST(RecordByteLength, TheRecordAndTheActorEntriesRead) {
+  const std::pair<std::int16_t, std::uint64_t> cases[] = {
+      {0, 24}, {1, 32}, {99, 24 + 8 * 99}, {100, 24}, {-1, 24}};
+  for (const auto& [actorCount, length] : cases) {
+    EXPECT_EQ(RecordByteLength(SampleRecord(1, actorCount)), length) << actorCount;
+  }
 }
 
 TEST(ReadCutSceneRecords, CountsOutsideTheTableAreKeptWithinIt) {
@@ -407,15 +389,15 @@ TEST(ReadCutSceneRecords, ReadFailuresCarryTheFilesReason) {
     CutSceneTable table;
     const auto status = ReadCutSceneRecords(file, 44, table);
     ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().code, TableError::ReadFailed);
-    ASSERT_TRUE(status.error().io);
-    EXPECT_EQ(DescribeTableFailure(status.error()), DescribeIoFailure(*status.error().io));
+    ASSERT_TRUE(std::holds_alternative<IoFailure>(status.error()));
+    EXPECT_EQ(DescribeTableFailure(status.error()),
+              DescribeIoFailure(std::get<IoFailure>(status.error())));
     EXPECT_EQ(file.reads().size(), failingRead + 1);  // stops at the failure
   }
   const RecordingFile file(SampleTable(1, 1).bytes(), 0);
   const auto header = ReadTableHeader(file);
   ASSERT_FALSE(header);
-  EXPECT_EQ(header.error().code, TableError::ReadFailed);
+  EXPECT_TRUE(std::holds_alternative<IoFailure>(header.error()));
   EXPECT_EQ(DescribeTableFailure(header.error()), "cannot read table.bin: Input/output error");
 }
 

@@ -155,30 +155,11 @@ TEST(ObjectIdMessage, TheLoadersTwoMessages) {
   EXPECT_EQ(ObjectIdMessage(ObjectIdError::ReadError), "Error reading Orvane4Objects.dat");
 }
 
-TEST(ActorRowText, SlotsGiveNamesNoneOrATextOfTheirOwn) {
-  ObjectIdTables tables;
-  tables.objectNames[4 - 1][0] = "Four at 0";
-  tables.objectNames[5 - 1][0] = "Five at 0";
-  tables.objectNames[5 - 1][500] = "Five at 500";
-  const struct {
-    int version;
-    std::int16_t slot;
-    std::string row;
-  } cases[] = {
-      {5, -1, "None"},
-      {4, -1, "None"},
-      {5, 0, "Five at 0"},
-      {4, 0, "Four at 0"},
-      {5, 500, "Five at 500"},
-      {4, 500, ""},  // a slot the file does not name is an empty row
-      {5, 1, ""},
-      {5, 501, "Unknown slot 501"},
-      {5, -2, "Unknown slot-2"},
-      {4, 32767, "Unknown slot 32767"},
-      {4, -32768, "Unknown slot-32768"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ActorRowText(tables, c.version, c.slot), c.row) << c.version << "/" << c.slot;
+TEST(VersionHasValues, AllVersionsButFourCarryValues) {
+  const std::pair<int, bool> cases[] = {{1, true}, {2, true},  {3, true}, {4, false},
+                                        {5, true}, {0, false}, {6, false}};
+  for (const auto& [version, hasValues] : cases) {
+    EXPECT_EQ(VersionHasValues(version), hasValues) << version;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "objectid/objectid.h"
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
+#include "view/view.h"
 
 namespace quindle::testing {
 namespace {
@@ -18,7 +19,10 @@ namespace {
 // choice, what matters here is that it takes a row of its own.
 QString UnknownSlotRow(std::int16_t slot) {
   const auto noNames = std::make_unique<ObjectIdTables>();
-  return QString::fromStdString(ActorRowText(*noNames, 5, slot));
+  CutSceneTable table;
+  table.records[0].actorCount = 1;
+  table.records[0].actorEntries = {{0, slot, 0}};
+  return QString::fromStdString(ViewActor(table, 1, 0, 5, noNames.get()).row.value());
 }
 
 }  // namespace

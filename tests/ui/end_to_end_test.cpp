@@ -240,7 +240,7 @@ class EndToEndTest : public QObject {
     RealWindow real;
     UseSampleObjectIds(real);
     const Bytes table = SampleTable();
-    const Bytes package = PackTable(table, 9);
+    const Bytes package = testing::PackageOf(table, 9);
     for (const char* name : {"cutseq.pak", "CutSeq.PAK"}) {
       WriteFileBytes(real.data / name, package);
     }
@@ -312,7 +312,7 @@ class EndToEndTest : public QObject {
   void fileDialogShowsItsColumnsWhole() {
     RealWindow real;
     UseSampleObjectIds(real);
-    WriteFileBytes(real.data / "cutseq.pak", PackTable(SampleTable(), 9));
+    WriteFileBytes(real.data / "cutseq.pak", testing::PackageOf(SampleTable(), 9));
     WriteFileBytes(real.data / "cutseq.bin", SampleTable());
     fs::create_directory(real.data / "folder");
     DialogScript script;

@@ -36,8 +36,8 @@ class ExportTest : public QObject {
     unpacked_ = AsByteArray(SampleTable());
     const auto declared = static_cast<std::int32_t>(unpacked_.size() + extraDeclaredBytes);
     unpacked_.append(extraDeclaredBytes, '\0');
-    fixture_->dialog.Answer(
-        fixture_->WriteData("cutseq.pak", WithDeclaredSize(PackTable(SampleTable(), 9), declared)));
+    fixture_->dialog.Answer(fixture_->WriteData(
+        "cutseq.pak", WithDeclaredSize(testing::PackageOf(SampleTable(), 9), declared)));
     QCOMPARE(fixture_->window->Form_Load(), LoadOutcome::Shown);
     QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
   }

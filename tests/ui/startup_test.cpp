@@ -5,6 +5,7 @@
 #include <QTest>
 #include <string>
 
+#include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "objectid/objectid.h"
 #include "tests/ui/window_fixture.h"
@@ -129,7 +130,7 @@ class StartUpTest : public QObject {
     fixture.UseSampleObjectIds();
     const Bytes table = SampleTable();
     const Bytes package = WithDeclaredSize(
-        PackTable(table, 9), static_cast<std::int32_t>(table.size()) + extraDeclaredBytes);
+        testing::PackageOf(table, 9), static_cast<std::int32_t>(table.size()) + extraDeclaredBytes);
     const fs::path file = fixture.WriteData("cutseq.pak", package);
     const fs::path scratch = fixture.program / kScratchFileName;
     if (oldScratchLength >= 0) WriteFileBytes(scratch, std::string(oldScratchLength, 'x'));
@@ -193,7 +194,8 @@ class StartUpTest : public QObject {
     QTest::newRow("missing package") << "cutseq.pak" << QByteArray() << "" << 0;
     QTest::newRow("package without data") << "cutseq.pak" << QByteArray("\x10\0\0\0", 4) << "" << 0;
     QTest::newRow("package declaring no bytes")
-        << "cutseq.pak" << AsByteArray(WithDeclaredSize(PackTable(SampleTable(), 9), 0)) << "" << 0;
+        << "cutseq.pak" << AsByteArray(WithDeclaredSize(testing::PackageOf(SampleTable(), 9), 0))
+        << "" << 0;
     QTest::newRow("negative record offset")
         << "cutseq.bin" << AsByteArray(negativeOffset.bytes()) << "cut-scene 3" << 1;
   }
@@ -238,6 +240,24 @@ class StartUpTest : public QObject {
     QVERIFY(!fs::exists(missingProgramFolder));
   }
 
+  // The scratch file holds the unpacked table, but the message names the package the user chose.
+  void negativeOffsetInAPackageNamesThePackage() {
+    Bytes negativeOffset = SampleTable();
+    little_endian::PutInt32(negativeOffset, 8 + 8 * 2, -1);  // cut-scene 3's offset
+    WindowFixture fixture;
+    fixture.UseSampleObjectIds();
+    const fs::path chosen = fixture.WriteData("cutseq.pak", testing::PackageOf(negativeOffset, 9));
+    fixture.dialog.Answer(chosen);
+
+    QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Failed);
+    const auto& messages = fixture.messages.messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    const QString& text = messages.back().text;
+    QVERIFY2(text.contains(Q(chosen) + ": cut-scene 3 has a negative record offset (-1)"),
+             qPrintable(text));
+    QVERIFY2(!text.contains(kScratchFileName), qPrintable(text));
+  }
+
   void unwritableScratchFileEndsWithAMessage() {
     TempDir programParent;
     const fs::path missingProgramFolder = programParent / "gone";
@@ -247,7 +267,7 @@ class StartUpTest : public QObject {
     const ScopedCacheHome cacheHome(blocked / "cache");
     WindowFixture fixture(missingProgramFolder);
     fixture.UseSampleObjectIds();
-    fixture.dialog.Answer(fixture.WriteData("cutseq.pak", PackTable(SampleTable(), 9)));
+    fixture.dialog.Answer(fixture.WriteData("cutseq.pak", testing::PackageOf(SampleTable(), 9)));
 
     QCOMPARE(fixture.window->Form_Load(), LoadOutcome::Failed);
     QVERIFY(!fixture.window->isVisible());

@@ -97,7 +97,7 @@ void WindowFixture::UseSampleObjectIds() {
 void WindowFixture::AnswerWithSampleTable(bool package) {
   UseSampleObjectIds();
   const Bytes table = SampleTable();
-  dialog.Answer(package ? WriteData("cutseq.pak", PackTable(table, 9))
+  dialog.Answer(package ? WriteData("cutseq.pak", testing::PackageOf(table, 9))
                         : WriteData("cutseq.bin", table));
 }
 

@@ -1,0 +1,90 @@
+// The tool's commands run in-process, on streams the test owns.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "testsupport/files.h"
+#include "testsupport/objectid_builder.h"
+#include "testsupport/table_builder.h"
+
+namespace quindle {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// An output that takes nothing, like a full disk behind standard output.
+class RefusingBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+struct InProcessRun {
+  int exitCode;
+  std::string err;
+};
+
+InProcessRun RunCutseq(std::vector<std::string> arguments, std::ostream& out) {
+  arguments.insert(arguments.begin(), "cutseq");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::ostringstream err;
+  const int exitCode = cli::RunCutseq(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {exitCode, err.str()};
+}
+
+class InProcessTest : public ::testing::Test {
+ protected:
+  InProcessTest() {
+    WriteFileBytes(table_, testing::SampleTable(kTableEntryCount, 2).bytes());
+    WriteFileBytes(objects_, testing::ObjectIdFileBytes(testing::ObjectIdFileContent{}));
+  }
+
+  // Commands that print, each with the arguments it is given here.
+  std::vector<std::vector<std::string>> PrintingCommands() const {
+    return {{"list", table_.string()},
+            {"list", table_.string(), "--json"},
+            {"check", table_.string()},
+            {"objects", objects_.string()},
+            {"objects", objects_.string(), "--json"},
+            {"settings", "--store", (dir_ / "store.reg").string()}};
+  }
+
+  TempDir dir_;
+  std::filesystem::path table_ = dir_ / "cutseq.bin";
+  std::filesystem::path objects_ = dir_ / "objects.dat";
+};
+
+TEST_F(InProcessTest, EveryCommandWritesOnlyToTheStreamsItIsGiven) {
+  for (const auto& arguments : PrintingCommands()) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    std::ostringstream out;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const InProcessRun run = RunCutseq(arguments, out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(out.str().empty());
+  }
+}
+
+TEST_F(InProcessTest, AnOutputThatCannotBeWrittenFailsWithOneLine) {
+  for (const auto& arguments : PrintingCommands()) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    const InProcessRun run = RunCutseq(arguments, out);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cutseq: cannot write the standard output\n");
+  }
+}
+
+}  // namespace
+}  // namespace quindle

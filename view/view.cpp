@@ -1,0 +1,49 @@
+#include "view/view.h"
+
+#include "common/text.h"
+
+namespace quindle {
+namespace {
+
+std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version,
+                                    const ObjectIdTables* names) {
+  // Slot -1 needs no name: its row is the same with or without the object-ID file.
+  if (objectSlot == kNoObjectSlot) return "None";
+  if (names == nullptr) return std::nullopt;
+  if (objectSlot >= 0 && objectSlot < kObjectSlotCount) {
+    return names->ObjectName(version, objectSlot);
+  }
+  // A row of its own, so that the rows stay in step with the actor entries.
+  return "Unknown slot" + NumberText(objectSlot);
+}
+
+}  // namespace
+
+std::string CutSceneRow(const CutSceneTable& table, int number) {
+  return table.record(number).actorCount == 0 ? "Empty" : "CutScene" + NumberText(number);
+}
+
+ActorView ViewActor(const CutSceneTable& table, int number, std::size_t index, GameVersion version,
+                    const ObjectIdTables* names) {
+  const ActorEntry& actor = table.record(number).actorEntries.at(index);
+  return ActorView{actor, ActorRow(actor.objectSlot, version, names), NumberText(actor.meshCount),
+                   " FrameOffset" + NumberText(actor.frameOffset)};
+}
+
+CutSceneView ViewCutScene(const CutSceneTable& table, int number, GameVersion version,
+                          const ObjectIdTables* names) {
+  const CutSceneRecord& record = table.record(number);
+  CutSceneView view{number,
+                    CutSceneRow(table, number),
+                    NumberText(record.actorCount) + " items",
+                    NumberText(record.frameCount) + " frames",
+                    "SoundTrack" + NumberText(record.soundTrack()),
+                    {}};
+  view.actors.reserve(record.actorEntries.size());
+  for (std::size_t index = 0; index < record.actorEntries.size(); ++index) {
+    view.actors.push_back(ViewActor(table, number, index, version, names));
+  }
+  return view;
+}
+
+}  // namespace quindle
