@@ -67,7 +67,9 @@ Result<PackageContent, PakFailure> ReadPackageContent(const RandomAccessFile& pa
 Result<Bytes, PakFailure> Inflate(const PackageContent& content) {
   Bytes table;
   try {
-    table = Bytes(static_cast<std::size_t>(content.unpackedSize));
+    // Zero pages from the system: a package may declare 2 GiB and give a few bytes, and the
+    // pages that zlib leaves alone are then never touched.
+    table = ZeroBytes(static_cast<std::size_t>(content.unpackedSize));
   } catch (const std::bad_alloc&) {
     return PakFailure(PakSizeTooLarge{{}, content.unpackedSize});
   }

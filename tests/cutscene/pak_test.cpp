@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -235,6 +237,29 @@ TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
   const fs::path path = dir / "cutseq.pak";
   WriteFileBytes(path, TextOf(WithDeclaredSize(testing::PackageOf(SmallTable(), 9), INT32_MAX)));
   EXPECT_EXIT(std::exit(UnpackWithLittleAddressSpace(path)), ::testing::ExitedWithCode(0), "");
+}
+
+// Resident memory of this process, in bytes.
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(UnpackPak, AHugeDeclaredSizeCostsOnlyThePagesTheStreamFills) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer writes every allocated byte";
+  const Bytes package = WithDeclaredSize(testing::PackageOf(SmallTable(), 9), INT32_MAX);
+  const std::uint64_t before = ResidentBytes();
+  const auto table = UnpackPak(MemoryFile(package));
+  const std::uint64_t after = ResidentBytes();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->size(), std::size_t{INT32_MAX});
+  EXPECT_LT(after - std::min(after, before), std::uint64_t{64} << 20);
+  EXPECT_TRUE(std::equal(SmallTable().begin(), SmallTable().end(), table->begin()));
+  for (std::size_t offset = SmallTable().size(); offset < table->size(); offset += 1 << 24) {
+    ASSERT_EQ((*table)[offset], 0) << offset;
+  }
 }
 
 TEST(PackTable, UnpacksToTheSameBytes) {
