@@ -48,6 +48,7 @@ std::string FileWithSection(int replaced, const std::string& sectionBytes) {
 
 std::vector<std::string> NumberedNames(const std::string& stem, int count) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) names.push_back(stem + std::to_string(i));
   return names;
 }
@@ -215,6 +216,7 @@ TEST(ReadObjectIDs, FullSectionsFillEveryIndex) {
 TEST(ReadObjectIDs, EntryPastTheTableIsAnErrorAfterItsNameIsRead) {
   const auto objectNames = NumberedNames("o", 501);
   std::vector<std::pair<std::string, std::uint32_t>> objectEntries;
+  objectEntries.reserve(objectNames.size());
   for (const std::string& name : objectNames) objectEntries.emplace_back(name, 1);
   const auto meshNames = NumberedNames("m", 81);
 
@@ -384,7 +386,7 @@ TEST(ReadObjectIDs, ReadsTheFileOnceFrontToBackInBoundedChunks) {
     next = r.offset + r.length;
   }
   EXPECT_EQ(next, bytes.size()) << "every byte read exactly once";
-  EXPECT_LE(file.reads().size(), bytes.size() / (64 * 1024) + 1);
+  EXPECT_LE(file.reads().size(), bytes.size() / (std::size_t{64} * 1024) + 1);
 }
 
 // A file whose reads fail from a given offset on, as a failing disk would.
