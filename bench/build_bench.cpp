@@ -32,6 +32,7 @@ std::string ListJson(const Bytes& bytes) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a fixture's document never meets a JSON type error
 int main(int argc, char** argv) {
   const Bytes table = quindle::testing::FullTable().bytes();
   const std::string document = ListJson(table);

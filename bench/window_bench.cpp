@@ -54,6 +54,7 @@ std::optional<Start> StartOnce(const std::vector<std::string>& command) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 

@@ -40,7 +40,7 @@ Status<IoFailure> Append(Bytes& bytes, std::span<const std::uint8_t> chunk, std:
 Result<Bytes, IoFailure> ReadStreamWhole(const platform::SystemFile& stream,
                                          platform::FileKind kind, const std::filesystem::path& path,
                                          std::uint64_t maxBytes) {
-  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::size_t kChunk = std::size_t{64} * 1024;
   std::array<std::uint8_t, kChunk> chunk{};
   Bytes bytes;
   for (;;) {

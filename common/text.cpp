@@ -149,9 +149,9 @@ std::string MapBytes(std::string_view text, const ByteMap& table) {
   return out;
 }
 
-}  // namespace
+enum class Quotes { Escaped, AsTheyAre };
 
-std::string VisibleText(std::string_view text) {
+std::string Visible(std::string_view text, Quotes quotes) {
   std::string out;
   out.reserve(text.size());
   for (const char character : text) {
@@ -159,7 +159,7 @@ std::string VisibleText(std::string_view text) {
     const char32_t codePoint = CodePointOfByte(byte);
     if (const auto escape = NamedEscape(codePoint)) {
       out += *escape;
-    } else if (character == '"') {
+    } else if (character == '"' && quotes == Quotes::Escaped) {
       out += "\\\"";
     } else if (IsControl(codePoint)) {
       out += HexEscape(byte);
@@ -168,6 +168,14 @@ std::string VisibleText(std::string_view text) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) { return Visible(text, Quotes::Escaped); }
+
+std::string VisibleTextKeepingQuotes(std::string_view text) {
+  return Visible(text, Quotes::AsTheyAre);
 }
 
 std::string QuotedText(std::string_view text) { return '"' + VisibleText(text) + '"'; }

@@ -43,6 +43,9 @@ std::string TextFromPath(const std::filesystem::path& path);
 // "\0", "\t", "\n", "\r", "\\", "\"" and "\xHH" for the other C0 and C1 controls and DEL;
 // every other byte becomes the UTF-8 of its Windows-1252 character.
 std::string VisibleText(std::string_view text);
+// VisibleText with the double quote as it is, for a text that stands alone, such as the
+// header in the window's message.
+std::string VisibleTextKeepingQuotes(std::string_view text);
 
 // VisibleText between double quotes, so that empty texts and blanks at either end show too.
 std::string QuotedText(std::string_view text);

@@ -167,7 +167,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
   // Ends the stream on every way out.
   const std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&stream, ::inflateEnd);
 
-  constexpr std::size_t kWindowSize = 16 * 1024;
+  constexpr std::size_t kWindowSize = std::size_t{16} * 1024;
   std::array<std::uint8_t, kWindowSize> input{};
   std::array<std::uint8_t, kWindowSize> output{};
   std::uint64_t nextInput = layout::kStreamOffset;

@@ -20,7 +20,8 @@ class ByteReader {
   explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::int16_t Int16(std::size_t offset) const {
-    return Holds(offset, sizeof(std::int16_t)) ? little_endian::Int16At(bytes_, offset) : 0;
+    return Holds(offset, sizeof(std::int16_t)) ? little_endian::Int16At(bytes_, offset)
+                                               : std::int16_t{0};
   }
   std::int32_t Int32(std::size_t offset) const {
     return Holds(offset, sizeof(std::int32_t)) ? little_endian::Int32At(bytes_, offset) : 0;

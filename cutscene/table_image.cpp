@@ -179,9 +179,9 @@ Result<Bytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
                                        std::uint64_t length) {
   Bytes file(static_cast<std::size_t>(length));
   std::vector<bool> written(file.size());
-  for (std::size_t index = 0; index < parts.size(); ++index) {
-    const TablePart& part = parts[index].part;
-    const Bytes& bytes = parts[index].bytes;
+  for (auto current = parts.begin(); current != parts.end(); ++current) {
+    const TablePart& part = current->part;
+    const Bytes& bytes = current->bytes;
     const std::uint64_t readEnd = ReadEnd(part.kind, part.offset, part.size, length);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const std::uint64_t position = part.offset + i;
@@ -195,9 +195,9 @@ Result<Bytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
       const auto at = static_cast<std::size_t>(position);
       if (written[at] && file[at] != bytes[i]) {
         // The part that wrote the byte first is the one that gave it its value.
-        const auto earlier =
-            std::find_if(parts.begin(), parts.begin() + index,
-                         [&](const PartToWrite& p) { return Wrote(p.part, at, length); });
+        const auto earlier = std::find_if(parts.begin(), current, [&](const PartToWrite& p) {
+          return Wrote(p.part, at, length);
+        });
         const TablePart& other = earlier->part;
         BuildFailure failure{BuildError::PartsDisagree, part, other, 0, 0, length, 0};
         failure.first = std::max(part.offset, other.offset);
@@ -220,7 +220,7 @@ std::string ByteRange(std::uint64_t first, std::uint64_t last) {
 
 Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFile& file,
                                                            const CutSceneTable& table) {
-  constexpr std::size_t kChunkSize = 64 * 1024;
+  constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
   const std::uint64_t length = file.Size();
   RunCollector collector;
   Bytes chunk;

@@ -28,7 +28,7 @@ struct SequentialReadFailure {
 // texts it hands out.
 class SequentialReader {
  public:
-  static constexpr std::size_t kChunkSize = 64 * 1024;
+  static constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
   explicit SequentialReader(const RandomAccessFile& file) : file_(file), size_(file.Size()) {}
   SequentialReader(const SequentialReader&) = delete;

@@ -48,20 +48,12 @@ std::string RegisterMod::ReadRegValue(std::string path, const std::string& value
   if (lastRegStatus_ != ERROR_SUCCESS) return std::string(kFailureText);
 
   // The first query only learns the data's size; its code is kept but not tested.
-  std::uint32_t type = kReadRegValueType;
   buffer_.assign(1, ' ');
   dataSize_ = 1;
-  lastRegStatus_ = api_.RegQueryValueExA(
-      key_, valueName, nullptr, &type, reinterpret_cast<std::uint8_t*>(buffer_.data()), &dataSize_);
+  QueryValue(valueName, kReadRegValueType);
   buffer_.assign(dataSize_, ' ');
-  type = kReadRegValueType;
-  lastRegStatus_ = api_.RegQueryValueExA(
-      key_, valueName, nullptr, &type, reinterpret_cast<std::uint8_t*>(buffer_.data()), &dataSize_);
-  if (lastRegStatus_ != ERROR_SUCCESS) {
-    lastRegStatus_ = api_.RegCloseKey(key_);
-    return std::string(kFailureText);
-  }
-  lastRegStatus_ = api_.RegCloseKey(key_);
+  QueryValue(valueName, kReadRegValueType);
+  if (!CloseKeyAfterQuery()) return std::string(kFailureText);
   return buffer_;
 }
 
@@ -71,16 +63,10 @@ std::string RegisterMod::ReadRegString(std::string path, const std::string& valu
   lastRegStatus_ = api_.RegOpenKeyExA(root_, path, 0, KEY_READ, &key_);
   if (lastRegStatus_ != ERROR_SUCCESS) return std::string(kFailureText);
 
-  std::uint32_t type = kReadRegStringType;
   buffer_.assign(kReadRegStringSize, ' ');
   dataSize_ = kReadRegStringSize;
-  lastRegStatus_ = api_.RegQueryValueExA(
-      key_, valueName, nullptr, &type, reinterpret_cast<std::uint8_t*>(buffer_.data()), &dataSize_);
-  if (lastRegStatus_ != ERROR_SUCCESS) {
-    lastRegStatus_ = api_.RegCloseKey(key_);
-    return std::string(kFailureText);
-  }
-  lastRegStatus_ = api_.RegCloseKey(key_);
+  QueryValue(valueName, kReadRegStringType);
+  if (!CloseKeyAfterQuery()) return std::string(kFailureText);
 
   // Blanks go from both ends, then the last character, which for a text stored with its
   // terminating zero is that zero. The reported data size is not used. Where nothing is left
@@ -90,6 +76,17 @@ std::string RegisterMod::ReadRegString(std::string path, const std::string& valu
   if (first == std::string::npos) return {};
   const std::size_t last = buffer_.find_last_not_of(' ');
   return buffer_.substr(first, last - first);
+}
+
+void RegisterMod::QueryValue(const std::string& valueName, std::uint32_t type) {
+  lastRegStatus_ = api_.RegQueryValueExA(
+      key_, valueName, nullptr, &type, reinterpret_cast<std::uint8_t*>(buffer_.data()), &dataSize_);
+}
+
+bool RegisterMod::CloseKeyAfterQuery() {
+  const bool queried = lastRegStatus_ == ERROR_SUCCESS;
+  lastRegStatus_ = api_.RegCloseKey(key_);
+  return queried;
 }
 
 void RegisterMod::CreateRegKey(std::string path) {

@@ -38,6 +38,12 @@ class RegisterMod {
  private:
   RegistryApi& api_;
   MessageHandler showMessage_;
+  // Queries valueName of the open key into buffer_, of dataSize_ bytes; type is the working
+  // copy that the query is given.
+  void QueryValue(const std::string& valueName, std::uint32_t type);
+  // Closes the open key after its last query; whether that query succeeded.
+  bool CloseKeyAfterQuery();
+
   std::int32_t lastRegStatus_ = 0;
   // Working state of the operation in progress.
   HKEY root_ = 0;

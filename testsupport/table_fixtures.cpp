@@ -45,7 +45,7 @@ std::vector<NamedTable> OddTables() {
   TableBuilder cutShort = SampleTable(1, 1);
   const Bytes longRecordHead = {5, 0, 9, 0};  // claims 5 actors; the file ends after two
   const std::size_t longRecord = cutShort.size();
-  cutShort.Patch(longRecord, longRecordHead).Resize(longRecord + 24 + 8 * 2 + 3);
+  cutShort.Patch(longRecord, longRecordHead).Resize(longRecord + (24 + 8 * 2 + 3));
   cutShort.SetEntry(2, static_cast<std::int32_t>(longRecord));
   tables.push_back({"actor list running past the end", cutShort.bytes()});
 
@@ -92,7 +92,8 @@ Bytes RandomTable(unsigned seed) {
       const std::size_t countAt = static_cast<std::size_t>(offset);
       if (countAt >= static_cast<std::size_t>(kOffsetTableEnd) && countAt + 2 <= bytes.size()) {
         const auto count = static_cast<std::int16_t>(uniform(-2, 101));
-        little_endian::PutInt16(bytes, countAt, count % 5 == 0 ? count : count % 12);
+        little_endian::PutInt16(bytes, countAt,
+                                count % 5 == 0 ? count : static_cast<std::int16_t>(count % 12));
       }
     }
   } else {

@@ -7,33 +7,6 @@
 namespace quindle {
 namespace {
 
-// A header byte as the message shows it: the control characters (C0, DEL and C1, among them the
-// five bytes that Windows-1252 leaves unassigned) and the backslash as the escapes that cutseq
-// prints, so that every byte has a mark that any face can draw.
-std::string VisibleHeaderByte(char byte) {
-  switch (byte) {
-    case '\0':
-      return "\\0";
-    case '\t':
-      return "\\t";
-    case '\n':
-      return "\\n";
-    case '\r':
-      return "\\r";
-    case '\\':
-      return "\\\\";
-    default:
-      break;
-  }
-  const char32_t codePoint = CodePointOfByte(static_cast<unsigned char>(byte));
-  if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    const auto value = static_cast<unsigned char>(byte);
-    return {'\\', 'x', kDigits[value >> 4], kDigits[value & 0x0F]};
-  }
-  return std::string(1, byte);
-}
-
 QString FailureText(const char* what, const std::string& description) {
   return QString::fromUtf8(what) + "\n\n" + QString::fromStdString(description);
 }
@@ -44,10 +17,11 @@ QString QStringFromText(std::string_view text) {
   return QString::fromStdString(Utf8FromText(text));
 }
 
+// The control characters (C0, DEL and C1, among them the five bytes that Windows-1252 leaves
+// unassigned) and the backslash show as the escapes that cutseq prints, so that every byte has a
+// mark that any face can draw.
 QString HeaderMessageText(std::string_view header) {
-  std::string visible = "Cutseq.bin\n";
-  for (const char byte : header) visible += VisibleHeaderByte(byte);
-  return QStringFromText(visible);
+  return QString::fromStdString("Cutseq.bin\n" + VisibleTextKeepingQuotes(header));
 }
 
 QString UnpackFailureText(const PakFailure& failure) {

@@ -348,7 +348,7 @@ TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
   WriteFileBytes(dir / "table.bin", "plain");
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  const std::string large(300 * 1024, 'L');  // more than a pipe holds at once
+  const std::string large(std::size_t{300} * 1024, 'L');  // more than a pipe holds at once
   ExpectInChild([&]() -> std::string {
     auto regular = OpenInput(dir / "table.bin");
     if (!regular || dynamic_cast<DiskFile*>(regular->get()) == nullptr) {

@@ -77,6 +77,10 @@ TEST(VisibleText, ControlCharactersShowAsEscapes) {
   EXPECT_EQ(DisplayWidth("caf\xC3\xA9 \xE2\x82\xAC"), 6u);
 }
 
+TEST(VisibleTextKeepingQuotes, EscapesAsVisibleTextButForTheDoubleQuote) {
+  EXPECT_EQ(VisibleTextKeepingQuotes("\"a\\b\"\t\x81\xE9"), "\"a\\\\b\"\\t\\x81\xC3\xA9");
+}
+
 TEST(PathText, PathsShowTheirBytesOnOneLine) {
   const struct {
     std::string bytes;

@@ -179,7 +179,7 @@ TEST(TableImageTest, RecordWithoutOffsetMovesPastTheEndAndPastRecordsBeyondIt) {
   // holds any longer.
   const std::size_t oldPlace = static_cast<std::size_t>(builder.RecordOffset(2));
   for (std::size_t i = 0; i < static_cast<std::size_t>(end); ++i) {
-    const bool moved = i >= oldPlace && i < oldPlace + 24 + 2 * 8;
+    const bool moved = i >= oldPlace && i < oldPlace + (24 + 2 * 8);
     const bool entryTwo = i >= 16 && i < 20;
     if (!moved && !entryTwo) {
       ASSERT_EQ(built[i], builder.bytes()[i]) << "byte " << i;

@@ -343,7 +343,7 @@ TEST(ReadCutSceneRecords, ReadsOnlyTheOffsetTableAndTheRecordsBytes) {
       // Only the gaps between the records are left unread.
       {"records with gaps between them", spread, 44, spreadReads},
       {"the same, 30 records", spread, 30,
-       Reads(spreadReads.begin(), spreadReads.begin() + 1 + 2 * 30)},
+       Reads(spreadReads.begin(), spreadReads.begin() + (1 + 2 * 30))},
       {"counts 0, 100 and -1 read no actor entries", noActors, 44, RecordReads(noActors, 44)},
       {"shared, out of order, in the header, past the end", odd, 44, RecordReads(odd, 44)},
   };

@@ -46,8 +46,17 @@ std::string FileWithSection(int replaced, const std::string& sectionBytes) {
   return file.bytes();
 }
 
+// Reads FileWithSection with section holding just name (and the value 0 where values are stored).
+auto ReadWithOnlyName(int section, const std::string& name) {
+  ObjectIdFileBuilder sectionBytes;
+  sectionBytes.Count(1).Name(name);
+  if (HasValues(section)) sectionBytes.Value(0);
+  return ReadObjectIdBytes(FileWithSection(section, sectionBytes.bytes()));
+}
+
 std::vector<std::string> NumberedNames(const std::string& stem, int count) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) names.push_back(stem + std::to_string(i));
   return names;
 }
@@ -215,6 +224,7 @@ TEST(ReadObjectIDs, FullSectionsFillEveryIndex) {
 TEST(ReadObjectIDs, EntryPastTheTableIsAnErrorAfterItsNameIsRead) {
   const auto objectNames = NumberedNames("o", 501);
   std::vector<std::pair<std::string, std::uint32_t>> objectEntries;
+  objectEntries.reserve(objectNames.size());
   for (const std::string& name : objectNames) objectEntries.emplace_back(name, 1);
   const auto meshNames = NumberedNames("m", 81);
 
@@ -298,10 +308,7 @@ TEST(ReadObjectIDs, ZeroBytesStayInsideNames) {
   const std::string name("a\0b\0", 4);
   for (int section = 1; section <= 6; ++section) {
     SCOPED_TRACE(section);
-    ObjectIdFileBuilder sectionBytes;
-    sectionBytes.Count(1).Name(name);
-    if (HasValues(section)) sectionBytes.Value(0);
-    auto read = ReadObjectIdBytes(FileWithSection(section, sectionBytes.bytes()));
+    auto read = ReadWithOnlyName(section, name);
     ASSERT_TRUE(read) << read.error().detail;
     EXPECT_EQ(NameIn(*read.value(), section, 0), section == 3 ? std::string("A\0B\0", 4) : name);
   }
@@ -313,10 +320,7 @@ TEST(ReadObjectIDs, OnlySectionThreeIsUpperCased) {
   const std::string upper = "ABZ Q9 \xC9 \xDF \xB5 \x9F \x8A \x8C \x8E \xF7 \xC0 \xDE";
   for (int section = 1; section <= 6; ++section) {
     SCOPED_TRACE(section);
-    ObjectIdFileBuilder sectionBytes;
-    sectionBytes.Count(1).Name(mixed);
-    if (HasValues(section)) sectionBytes.Value(0);
-    auto read = ReadObjectIdBytes(FileWithSection(section, sectionBytes.bytes()));
+    auto read = ReadWithOnlyName(section, mixed);
     ASSERT_TRUE(read) << read.error().detail;
     EXPECT_EQ(NameIn(*read.value(), section, 0), section == 3 ? upper : mixed);
   }
@@ -384,7 +388,7 @@ TEST(ReadObjectIDs, ReadsTheFileOnceFrontToBackInBoundedChunks) {
     next = r.offset + r.length;
   }
   EXPECT_EQ(next, bytes.size()) << "every byte read exactly once";
-  EXPECT_LE(file.reads().size(), bytes.size() / (64 * 1024) + 1);
+  EXPECT_LE(file.reads().size(), bytes.size() / (std::size_t{64} * 1024) + 1);
 }
 
 // A file whose reads fail from a given offset on, as a failing disk would.

@@ -136,6 +136,7 @@ TEST(StoreFaults, AWriterKilledAtAnyMomentLeavesAWholeStoreWithEveryReturnedChan
   constexpr int kRounds = 50;
   TempDir dir;
   std::vector<KilledWriter> writers;
+  writers.reserve(kStores);
   for (int i = 0; i < kStores; ++i)
     writers.emplace_back(dir / ("registry" + std::to_string(i) + ".reg"));
   std::mt19937 random(7);

@@ -102,7 +102,7 @@ void WindowFixture::AnswerWithSampleTable(bool package) {
 }
 
 std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {
-  const std::filesystem::path file = data / name;
+  std::filesystem::path file = data / name;
   WriteFileBytes(file, bytes);
   return file;
 }
