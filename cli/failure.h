@@ -27,11 +27,11 @@ enum class PackRefusal {
 
 struct PackFailure {
   PackRefusal code;
-  std::filesystem::path path;
+  std::filesystem::path path;  // the table's, as given
   std::uint64_t size = 0;
 };
 
-// A table that cannot be read, with the file it came from.
+// A table that cannot be read, with the file it came from ("-": standard input).
 struct TableReadFailure {
   std::filesystem::path path;
   TableFailure failure;

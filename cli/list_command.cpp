@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/tool_io.h"
 #include "cli/visible_text.h"
 #include "view/view.h"
 
@@ -33,7 +34,7 @@ std::vector<std::string> ActorCells(const ActorView& actor) {
 void PrintText(std::ostream& out, const CutSceneFile& file,
                const std::vector<CutSceneView>& views) {
   const bool package = file.kind.isPackage;
-  out << file.path.string() << ": " << (package ? "package" : "plain table") << ", game version "
+  out << InputText(file.path) << ": " << (package ? "package" : "plain table") << ", game version "
       << file.kind.gameVersion << ", " << file.table.recordCount << " records\n";
   out << "header " << QuotedText(file.table.header) << '\n';
 

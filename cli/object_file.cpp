@@ -1,13 +1,14 @@
 #include "cli/object_file.h"
 
+#include "cli/tool_io.h"
 #include "common/io.h"
 
 namespace quindle::cli {
 
 ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
   // Opened here rather than through a single-byte path text, so that any name on this file
-  // system can be given.
-  auto file = DiskFile::Open(path, MissingFile::Fail);
+  // system can be given, and a pipe as well as a file.
+  auto file = OpenToolInput(path);
   if (!file)
     return ObjectIdFailure{ObjectIdError::CannotOpen, path, DescribeIoFailure(file.error())};
   return ReadObjectIDs(*file.value());

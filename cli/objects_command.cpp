@@ -9,6 +9,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/tool_io.h"
 #include "cli/visible_text.h"
 
 namespace quindle::cli {
@@ -17,7 +18,7 @@ namespace {
 // Every slot that holds a name or a value, by game version, then every mesh name; slots that
 // the file leaves empty are left out here (the JSON holds them all).
 void PrintText(std::ostream& out, const std::filesystem::path& path, const ObjectIdTables& tables) {
-  out << path.string() << ": object-ID file\n";
+  out << InputText(path) << ": object-ID file\n";
   for (int version = 1; version <= kObjectIdVersionCount; ++version) {
     const bool hasValues = VersionHasValues(version);
     std::vector<std::vector<std::string>> lines;
