@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 namespace quindle::testing {
 
 struct CutseqRun {
-  int exitCode = -1;  // -1 when the program did not exit normally
+  int exitCode = -1;      // -1 when the program did not exit normally
+  bool timedOut = false;  // the program was ended after running far longer than any run takes
   std::string out;
   std::string err;
 };
@@ -23,6 +25,23 @@ enum class Privileges {
   AsIs,
   Dropped,  // run as an unprivileged user, so that file permissions apply also under root
 };
+
+// Where the program's standard output goes.
+enum class StandardOutput {
+  File,               // a regular file, read once the program has ended
+  Pipe,               // a pipe that the test reads to its end while the program runs
+  PipeWithoutReader,  // a pipe whose reading end is closed before the program starts
+};
+
+struct CutseqStreams {
+  // Bytes that come to standard input through a pipe, written by a process of their own as a
+  // shell pipeline's writer would; without them standard input is the test's own.
+  std::optional<std::string> pipedInput = std::nullopt;
+  StandardOutput output = StandardOutput::File;
+  Privileges privileges = Privileges::AsIs;
+};
+
+CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStreams& streams);
 
 CutseqRun RunCutseq(const std::vector<std::string>& arguments,
                     Privileges privileges = Privileges::AsIs);
