@@ -51,8 +51,8 @@ void ReportFailure(std::ostream& err, const ToolFailure& failure) {
   ReportError(err, DescribeToolFailure(failure));
 }
 
-void ReportUsageError(std::ostream& err, std::string_view message) {
-  ReportError(err, std::string(message) + " (cutseq --help shows the usage)");
+void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command) {
+  ReportError(err, std::string(message) + " (" + std::string(command) + " --help shows the usage)");
 }
 
 int FinishOutput(std::ostream& out, std::ostream& err) {

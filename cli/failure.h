@@ -45,7 +45,8 @@ std::string DescribeToolFailure(const ToolFailure& failure);
 // The tool's one way of reporting: "cutseq: " and the message as one line on err.
 void ReportError(std::ostream& err, std::string_view message);
 void ReportFailure(std::ostream& err, const ToolFailure& failure);
-void ReportUsageError(std::ostream& err, std::string_view message);
+// A wrong command line, with the command whose --help shows the usage ("cutseq list").
+void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command);
 
 // Flushes out; a failed write is reported on err and gives kExitFailure.
 int FinishOutput(std::ostream& out, std::ostream& err);

@@ -124,6 +124,49 @@ TEST(CutseqErrors, UsageErrorsExitWithTwo) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+TEST(CutseqErrors, UsageErrorsNameTheWordAndTheHelpThatApplies) {
+  TempDir dir;
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  const std::string table = (dir / "cutseq.bin").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;            // after "cutseq: "
+    std::vector<std::string> help;  // the command whose --help the message points to
+  } cases[] = {
+      {{"lsit", table}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
+      {{"lsit"}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
+      {{"l\nist\x01"}, R"(unknown command "l\nist\x01" (cutseq --help lists the commands))", {}},
+      {{}, "no command given (cutseq --help lists the commands)", {}},
+      {{"list"}, "FILE is required (cutseq list --help shows the usage)", {"list"}},
+      {{"list", table, "ex\ntra"},
+       R"(The following argument was not expected: ex\ntra (cutseq list --help shows the usage))",
+       {"list"}},
+      {{"pack", table}, "--output is required (cutseq pack --help shows the usage)", {"pack"}},
+      {{"build"},
+       "build: needs DOC and -o OUT, or --template (cutseq build --help shows the usage)",
+       {"build"}},
+      {{"settings", "lsit"},
+       R"(unknown command "lsit" (cutseq settings --help lists the commands))",
+       {"settings"}},
+      {{"settings", "set-objects-file"},
+       "PATH is required (cutseq settings set-objects-file --help shows the usage)",
+       {"settings", "set-objects-file"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "cutseq: " + each.message + "\n");
+
+    std::vector<std::string> help = each.help;
+    help.emplace_back("--help");
+    const CutseqRun helped = RunCutseq(help);
+    EXPECT_EQ(helped.exitCode, 0);
+    EXPECT_THAT(helped.out, HasSubstr("Usage:"));
+  }
+}
+
 TEST(CutseqErrors, HelpAndVersionSucceed) {
   const CutseqRun version = RunCutseq({"--version"});
   EXPECT_EQ(version.exitCode, 0);
