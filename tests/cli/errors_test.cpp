@@ -66,6 +66,74 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
   }
 }
 
+TEST(CutseqErrors, PathsWithControlCharactersStayOnOneLine) {
+  TempDir top;
+  const fs::path dir = top / "odd\nfolder\x01";
+  const std::string shown = top.path().string() + "/odd\\nfolder\\x01";
+  fs::create_directory(dir);
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  WriteFileBytes(dir / "negative.bin", testing::SampleTable(44, 1).SetEntry(3, -8).bytes());
+  WriteFileBytes(dir / "short.pak", Bytes{1, 0, 0, 0});
+  WriteFileBytes(dir / "empty.bin", Bytes{});
+  WriteFileBytes(dir / "bad.json", std::string("[1]"));
+  WriteFileBytes(dir / "store.reg", std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\n"));
+  const std::string table = (dir / "cutseq.bin").string();
+  const std::string missing = (dir / "none").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string named;  // the file the message names, below the folder
+  } cases[] = {
+      {{"list", missing}, "none"},
+      {{"list", (dir / "negative.bin").string()}, "negative.bin"},
+      {{"list", (dir / "short.pak").string()}, "short.pak"},
+      {{"list", table, "--objects", missing}, "none"},
+      {{"check", (dir / "short.pak").string()}, "short.pak"},
+      {{"check", missing}, "none"},
+      {{"unpack", (dir / "short.pak").string(), "-o", (dir / "out").string()}, "short.pak"},
+      {{"pack", (dir / "empty.bin").string(), "-o", (dir / "out").string()}, "empty.bin"},
+      {{"pack", table, "-o", (dir / "absent" / "out.pak").string()}, "absent/out.pak"},
+      {{"objects", missing}, "none"},
+      {{"build", (dir / "bad.json").string(), "-o", (dir / "out").string()}, "bad.json"},
+      {{"build", (dir / "bad.json").string(), "-o", (dir / "bad.json").string()}, "bad.json"},
+      {{"build", missing, "-o", (dir / "out").string()}, "none"},
+      {{"settings", "--store", (dir / "store.reg").string()}, "store.reg"},
+      {{"settings", "set-objects-file", "/x.dat", "--store", (dir / "store.reg").string()},
+       "store.reg"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectOneErrorLine(run);
+    EXPECT_THAT(run.err, HasSubstr(shown + "/" + each.named));
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  // Lines of output that name the file.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  } listings[] = {
+      {{"list", table}, shown + "/cutseq.bin: plain table, game version 5, 44 records"},
+      {{"check", table}, shown + "/cutseq.bin: nothing to report"},
+      {{"check", (dir / "negative.bin").string()},
+       shown + "/negative.bin: cut-scene 3: record offset -8 is negative; the viewer cannot read "
+               "the table"},
+      {{"settings", "--store", (dir / "none.reg").string()},
+       shown + "/none.reg: registry store, empty: no file yet"},
+  };
+  for (const auto& each : listings) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    const auto lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ(lines.front(), each.firstLine);
+    for (const std::string& line : lines) {
+      EXPECT_THAT(line, ::testing::Not(HasSubstr(dir.string())));
+    }
+  }
+}
+
 TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   TempDir dir;
   const Bytes table = testing::SampleTable(44, 1).bytes();
