@@ -51,4 +51,7 @@ Bytes ReadBytes(const std::filesystem::path& path);
 // The lines of a program's output, without their line feeds.
 std::vector<std::string> Lines(const std::string& output);
 
+// text with each occurrence of from replaced by to, for outputs that differ only in a name.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
+
 }  // namespace quindle::testing

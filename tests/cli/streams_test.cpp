@@ -20,21 +20,13 @@ using ::testing::HasSubstr;
 using testing::Lines;
 using testing::ReadBytes;
 using testing::ReadFileBytes;
+using testing::Replaced;
 using testing::RunCutseq;
 using testing::StandardOutput;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
 std::string Text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// Every occurrence of from in text replaced by to.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 class StreamsTest : public ::testing::Test {
  protected:
