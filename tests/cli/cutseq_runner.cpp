@@ -70,7 +70,7 @@ pid_t StartWriter(const std::string& bytes, Pipe& input, Pipe* output) {
 
 std::string ReadToEnd(int fd) {
   std::string bytes;
-  std::array<char, 64 * 1024> chunk{};
+  std::array<char, std::size_t{64} * 1024> chunk{};
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got > 0) {
