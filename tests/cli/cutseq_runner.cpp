@@ -1,6 +1,7 @@
 #include "tests/cli/cutseq_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/columns.h"
 #include "testsupport/files.h"
 
 namespace quindle::testing {
@@ -172,6 +174,16 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+void ExpectALongNameToLengthenOnlyItsLines(
+    const std::function<std::string(const std::string& name)>& outputWithName, std::size_t uses) {
+  const std::string capped(cli::Columns::kMaxPaddedWidth, 'c');
+  const std::string huge(20'000, 'h');
+  const std::string normal = outputWithName(capped);
+  const std::string blownUp = outputWithName(huge);
+  EXPECT_EQ(blownUp, Replaced(normal, '"' + capped + '"', '"' + huge + '"'));
+  EXPECT_EQ(blownUp.size(), normal.size() + uses * (huge.size() - capped.size()));
 }
 
 }  // namespace quindle::testing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,5 +54,11 @@ std::vector<std::string> Lines(const std::string& output);
 
 // text with each occurrence of from replaced by to, for outputs that differ only in a name.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
+
+// Expects the output that outputWithName gives for a 20,000-byte name to be the one it gives for
+// a name as wide as columns are padded to, with only the name, in double quotes, longer in each of
+// its uses: one long name lengthens only the lines that show it.
+void ExpectALongNameToLengthenOnlyItsLines(
+    const std::function<std::string(const std::string& name)>& outputWithName, std::size_t uses);
 
 }  // namespace quindle::testing

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/columns.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "tests/cli/cutseq_runner.h"
@@ -17,7 +16,6 @@ namespace {
 using nlohmann::json;
 using testing::CutseqRun;
 using testing::Lines;
-using testing::Replaced;
 using testing::RunCutseq;
 using testing::TableBuilder;
 using testing::TempDir;
@@ -203,31 +201,26 @@ TEST_F(ListTest, OneLongObjectNameLengthensOnlyTheLinesThatShowIt) {
   const int slot = listing["records"][0]["actors"][0]["objectSlot"];
   ASSERT_GE(slot, 0);
 
-  // The listing with the slot's name as wide as a column is padded, and with a 20,000-byte name.
-  auto listWithName = [&](const std::string& name) {
-    testing::ObjectIdFileContent content;
-    for (int each = 0; each < kObjectSlotCount; ++each) {
-      content.objectNames[5 - 1].push_back(each == slot ? name : "Object " + std::to_string(each));
-    }
-    WriteFileBytes(objects, testing::ObjectIdFileBytes(content));
-    const CutseqRun run = List(table, {"--objects", objects.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.out;
-  };
-  const std::string capped(cli::Columns::kMaxPaddedWidth, 'c');
-  const std::string huge(20'000, 'h');
-  const std::string normal = listWithName(capped);
-  const std::string blownUp = listWithName(huge);
-
-  // 4,356 actor lines, of which only those of the slot grow, each by the name's extra bytes.
-  EXPECT_EQ(Lines(blownUp).size(), 2u + 44u + 44u * 99u);
   std::size_t uses = 0;
   for (const json& record : listing["records"]) {
     for (const json& actor : record["actors"]) uses += actor["objectSlot"] == slot ? 1 : 0;
   }
   ASSERT_GE(uses, 1u);
-  EXPECT_EQ(blownUp, Replaced(normal, '"' + capped + '"', '"' + huge + '"'));
-  EXPECT_EQ(blownUp.size(), normal.size() + uses * (huge.size() - capped.size()));
+  // The 4,356 actor lines: only those of the slot grow, each by the name's extra bytes.
+  testing::ExpectALongNameToLengthenOnlyItsLines(
+      [&](const std::string& name) {
+        testing::ObjectIdFileContent content;
+        for (int each = 0; each < kObjectSlotCount; ++each) {
+          content.objectNames[5 - 1].push_back(each == slot ? name
+                                                            : "Object " + std::to_string(each));
+        }
+        WriteFileBytes(objects, testing::ObjectIdFileBytes(content));
+        const CutseqRun run = List(table, {"--objects", objects.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 2u + 44u + 44u * 99u);
+        return run.out;
+      },
+      uses);
 }
 
 TEST_F(ListTest, NegativeRecordOffsetFailsNamingTheCutScene) {

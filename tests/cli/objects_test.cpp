@@ -15,7 +15,6 @@ using nlohmann::json;
 using testing::CutseqRun;
 using ::testing::HasSubstr;
 using testing::Lines;
-using testing::Replaced;
 using testing::RunCutseq;
 using ::testing::StartsWith;
 using testing::TempDir;
@@ -72,28 +71,25 @@ TEST(ObjectsCommand, TextListsFilledSlotsByVersionAndEveryMeshName) {
 
 TEST(ObjectsCommand, OneLongNameLengthensOnlyItsOwnLine) {
   TempDir dir;
-  // Every slot of version 2 named, slot 7 with a name as wide as a column is padded, or with a
-  // 20,000-byte name; and the same for mesh 3.
-  auto listWithName = [&](const std::string& name) {
-    testing::ObjectIdFileContent content;
-    for (int slot = 0; slot < kObjectSlotCount; ++slot) {
-      content.objectNames[2 - 1].push_back(slot == 7 ? name : "Object " + std::to_string(slot));
-      content.objectValues[2 - 1].push_back(static_cast<std::uint32_t>(slot));
-    }
-    content.meshNames = {"Body", "Head", "Sail", name};
-    WriteFileBytes(dir / "objects.dat", testing::ObjectIdFileBytes(content));
-    const CutseqRun run = RunCutseq({"objects", (dir / "objects.dat").string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.out;
-  };
-  const std::string capped(cli::Columns::kMaxPaddedWidth, 'c');
-  const std::string huge(20'000, 'h');
-  const std::string normal = listWithName(capped);
-  const std::string blownUp = listWithName(huge);
-  EXPECT_EQ(blownUp, Replaced(normal, '"' + capped + '"', '"' + huge + '"'));
-  EXPECT_EQ(blownUp.size(), normal.size() + 2 * (huge.size() - capped.size()));
-  EXPECT_THAT(blownUp, HasSubstr("    slot 8    \"Object 8\"" + std::string(40 - 10 + 2, ' ') +
-                                 "value 8\n"));
+  // Every slot of version 2 named and given a value, and four meshes; slot 7 and mesh 3 have the
+  // long name.
+  testing::ExpectALongNameToLengthenOnlyItsLines(
+      [&](const std::string& name) {
+        testing::ObjectIdFileContent content;
+        for (int slot = 0; slot < kObjectSlotCount; ++slot) {
+          content.objectNames[2 - 1].push_back(slot == 7 ? name : "Object " + std::to_string(slot));
+          content.objectValues[2 - 1].push_back(static_cast<std::uint32_t>(slot));
+        }
+        content.meshNames = {"Body", "Head", "Sail", name};
+        WriteFileBytes(dir / "objects.dat", testing::ObjectIdFileBytes(content));
+        const CutseqRun run = RunCutseq({"objects", (dir / "objects.dat").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("    slot 8    \"Object 8\"" +
+                                       std::string(cli::Columns::kMaxPaddedWidth - 10 + 2, ' ') +
+                                       "value 8\n"));
+        return run.out;
+      },
+      2);
 }
 
 TEST(ObjectsCommand, JsonHoldsAllSlotsOfTheThreeTables) {
