@@ -85,8 +85,12 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
       "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
-  command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->callback([options, &run] { run.exitCode = RunCheck(*options, run.out, run.err); });
+  command->add_option("FILE", options->file, "cut-scene table or package, - for standard input")
+      ->required();
+  command->callback([options, &run] {
+    options->objects.RefuseSharedStandardInput(options->file);
+    run.exitCode = RunCheck(*options, run.out, run.err);
+  });
 }
 
 }  // namespace quindle::cli

@@ -17,6 +17,14 @@ ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
 ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)
     : option_(command.add_option("--objects", path_, description)) {}
 
+void ObjectFileOption::RefuseSharedStandardInput(const std::filesystem::path& input) const {
+  if (option_->count() > 0 && IsStandardStream(path_) && IsStandardStream(input)) {
+    throw CLI::ValidationError("--objects",
+                               "standard input can be read only once, and the "
+                               "cut-scene file is read from it already");
+  }
+}
+
 ObjectTablesResult ObjectFileOption::LoadIfGiven() const {
   // An empty name given on purpose is a file that cannot be found, not a missing option.
   if (option_->count() == 0) return std::unique_ptr<ObjectIdTables>();

@@ -25,6 +25,10 @@ class ObjectFileOption {
   // The tables of the file given, or none (nullptr) when the option was left out.
   ObjectTablesResult LoadIfGiven() const;
 
+  // Refuses as a wrong command line (CLI::ValidationError) this option and the command's input
+  // both naming standard input, which can be read only once.
+  void RefuseSharedStandardInput(const std::filesystem::path& input) const;
+
  private:
   std::filesystem::path path_;
   CLI::Option* option_;

@@ -18,7 +18,8 @@ Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) 
   auto file = OpenToolInput(path);
   if (!file) return ToolFailure(file.error());
   // The package declares the table's length as a positive 32-bit number; checked before the
-  // table is read, so that a huge file is refused without being loaded.
+  // table is read, so that a huge file is refused without being loaded (a stream is in memory
+  // already, within OpenInput's bound).
   const std::uint64_t size = file.value()->Size();
   if (size == 0) return ToolFailure(PackFailure{PackRefusal::EmptyTable, path, size});
   if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {

@@ -210,6 +210,10 @@ TEST(CutseqErrors, UsageErrorsNameTheWordAndTheHelpThatApplies) {
        R"(The following argument was not expected: ex\ntra (cutseq list --help shows the usage))",
        {"list"}},
       {{"pack", table}, "--output is required (cutseq pack --help shows the usage)", {"pack"}},
+      {{"check", "-", "--objects", "-"},
+       "--objects: standard input can be read only once, and the cut-scene file is read from it "
+       "already (cutseq check --help shows the usage)",
+       {"check"}},
       {{"build"},
        "build: needs DOC and -o OUT, or --template (cutseq build --help shows the usage)",
        {"build"}},
