@@ -13,6 +13,12 @@ namespace {
 constexpr const char* kStandardInputFile = "/dev/stdin";
 constexpr const char* kStandardInputName = "standard input";
 
+// failure, naming the input at path.
+IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
+  failure.path = ReportedInputPath(path);
+  return failure;
+}
+
 }  // namespace
 
 bool IsStandardStream(const std::filesystem::path& path) { return path == kStandardStream; }
@@ -29,22 +35,14 @@ Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenToolInput(
     const std::filesystem::path& path) {
   if (!IsStandardStream(path)) return OpenInput(path);
   auto input = OpenInput(kStandardInputFile);
-  if (!input) {
-    IoFailure failure = input.error();
-    failure.path = kStandardInputName;
-    return failure;
-  }
+  if (!input) return NamingInput(input.error(), path);
   return input;
 }
 
 Result<Bytes, IoFailure> ReadWholeInput(const std::filesystem::path& path,
                                         const RandomAccessFile& input) {
   auto bytes = ReadWholeFile(input);
-  if (!bytes) {
-    IoFailure failure = bytes.error();
-    failure.path = ReportedInputPath(path);
-    return failure;
-  }
+  if (!bytes) return NamingInput(bytes.error(), path);
   return bytes;
 }
 
