@@ -64,8 +64,9 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
     ReportError(err, DescribeStoreFailure(content.error()));
     return kExitFailure;
   }
+  std::error_code ignored;
   out << PathText(store) << ": registry store"
-      << (std::filesystem::exists(store) ? "" : ", empty: no file yet") << '\n';
+      << (std::filesystem::exists(store, ignored) ? "" : ", empty: no file yet") << '\n';
 
   std::vector<ListingLine> lines;
   ForEachShownKey(*content.value(), [&](const std::string& path, const RegistryKey& key) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/io.h"
+#include "common/text.h"
 #include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    std::cerr << "make_demo: cannot create " << folder.string() << ": " << error.message() << '\n';
+    std::cerr << "make_demo: cannot create " << quindle::PathText(folder) << ": " << error.message()
+              << '\n';
     return 1;
   }
   const Bytes table = DemoTable();
