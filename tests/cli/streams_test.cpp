@@ -181,6 +181,11 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
 }
 
 TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
+  testing::TableBuilder large = testing::FullTable();
+  Bytes tail(300'000);
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(i * 7);
+  large.Patch(large.size(), tail);
+  const Bytes largeTable = large.bytes();
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -195,6 +200,10 @@ TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
        {"unpack", "-", "-o", "-"},
        ReadFileBytes(package),
        tableBytes},
+      {"pack from a pipe to a pipe, more than a pipe holds at once",
+       {"pack", "-", "-o", "-"},
+       Text(largeTable),
+       testing::PackageOf(largeTable, 9)},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
