@@ -1,7 +1,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "common/text.h"
