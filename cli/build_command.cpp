@@ -1,17 +1,16 @@
 #include "cli/build_command.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <variant>
 
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/table_document.h"
+#include "cli/tool_io.h"
 #include "common/io.h"
+#include "common/text.h"
 #include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 
@@ -20,7 +19,6 @@ namespace {
 
 // Packages are built as "cutseq pack" packs them.
 constexpr int kPackageLevel = 9;
-constexpr const char* kStandardStream = "-";
 
 // A document that builds a table which a package cannot hold.
 struct PackageRefusal {
@@ -44,9 +42,7 @@ std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failur
 std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
 
 std::string Describe(const NamedDocumentFailure& named) {
-  const std::string name =
-      named.document == kStandardStream ? "standard input" : named.document.string();
-  return name + ": " + DescribeDocumentFailure(named.failure);
+  return InputText(named.document) + ": " + DescribeDocumentFailure(named.failure);
 }
 
 std::string Describe(const BuildFailure& failure) {
@@ -70,35 +66,19 @@ std::string Describe(const PackageRefusal& refusal) {
 }
 
 std::string Describe(const SameFileRefusal& refusal) {
-  return "cannot build into " + refusal.path.string() + ": it is the document being read";
+  return "cannot build into " + PathText(refusal.path) + ": it is the document being read";
 }
 
 Result<std::string, IoFailure> ReadDocumentText(const std::filesystem::path& path) {
-  std::ostringstream text;
-  if (path == kStandardStream) {
-    text << std::cin.rdbuf();
-    if (std::cin.bad()) return IoFailure{IoOperation::Read, IoError::Failed, "standard input", 0};
-    return std::move(text).str();
-  }
-  // A folder opens, but reads nothing; the file's own open tells why it cannot be read.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    return IoFailure{IoOperation::Open, IoError::IsDirectory, path, 0};
-  }
-  // Read as a stream, so that pipes and FIFOs work as files do.
-  std::ifstream in(path, std::ios::binary);
-  if (in.is_open()) {
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad()) return content;
-  }
-  auto opened = DiskFile::Open(path, MissingFile::Fail);
-  if (!opened) return opened.error();
-  return IoFailure{IoOperation::Read, IoError::Failed, path, 0};
+  auto bytes =
+      OpenToolInput(path).and_then([&](const auto& input) { return ReadWholeInput(path, *input); });
+  if (!bytes) return bytes.error();
+  return std::string(bytes.value().begin(), bytes.value().end());
 }
 
 bool BuildsPackage(const BuildOptions& options) {
   if (options.kind != BuildKind::FromName) return options.kind == BuildKind::Package;
-  return options.output != kStandardStream && TableKindOf(options.output).isPackage;
+  return !IsStandardStream(options.output) && TableKindOf(options.output).isPackage;
 }
 
 Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes table) {
@@ -115,7 +95,7 @@ Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes tabl
 }
 
 Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
-  if (options.document != kStandardStream && options.output != kStandardStream) {
+  if (!IsStandardStream(options.document) && !IsStandardStream(options.output)) {
     std::error_code ignored;
     if (std::filesystem::equivalent(options.document, options.output, ignored)) {
       return BuildCommandFailure(SameFileRefusal{options.output});
@@ -131,36 +111,19 @@ Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
   return PackageOf(image.value(), std::move(table).value());
 }
 
-int Fail(std::ostream& err, const std::string& message) {
-  ReportError(err, message);
-  return kExitFailure;
-}
-
-int WriteStandardOutput(std::ostream& out, std::ostream& err, std::string_view bytes) {
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return out ? kExitSuccess : Fail(err, "cannot write the standard output");
-}
-
 }  // namespace
 
 int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err) {
   if (options.printTemplate) {
-    return WriteStandardOutput(out, err, TemplateDocument().dump(2) + '\n');
+    out << TemplateDocument().dump(2) << '\n';
+    return FinishOutput(out, err);
   }
   auto bytes = BuildOutput(options);
   if (!bytes) {
-    return Fail(err, std::visit([](const auto& each) { return Describe(each); }, bytes.error()));
+    ReportError(err, std::visit([](const auto& each) { return Describe(each); }, bytes.error()));
+    return kExitFailure;
   }
-  const Bytes& built = bytes.value();
-  if (options.output == kStandardStream) {
-    return WriteStandardOutput(
-        out, err, std::string_view(reinterpret_cast<const char*>(built.data()), built.size()));
-  }
-  if (auto written = WriteFileAtomically(options.output, built); !written) {
-    return Fail(err, DescribeIoFailure(written.error()));
-  }
-  return kExitSuccess;
+  return WriteToolOutput(options.output, bytes.value(), out, err);
 }
 
 void AddBuildCommand(CLI::App& app, CommandRun& run) {

@@ -9,33 +9,33 @@
 #include "cli/failure.h"
 #include "cli/findings.h"
 #include "cli/object_file.h"
+#include "cli/tool_io.h"
 #include "common/io.h"
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
 namespace {
 
-Result<std::vector<std::string>, ToolFailure> InspectPackage(const std::filesystem::path& path) {
-  auto package = DiskFile::Open(path, MissingFile::Fail);
-  if (!package) return ToolFailure(package.error());
-  auto inspection = InspectPak(*package.value());
-  if (!inspection) return ToolFailure(WithPakPath(inspection.error(), path));
-  return PackageFindings(inspection.value());
-}
-
 Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
   auto names = options.objects.LoadIfGiven();
   if (!names) return ToolFailure(names.error());
-  auto opened = OpenCutSceneFile(options.file);
+  auto input = OpenToolInput(options.file);
+  if (!input) return ToolFailure(input.error());
+
+  // A package's stream is looked at before it is unpacked, from the same bytes: an input read
+  // from a pipe cannot be read twice.
+  std::vector<std::string> findings;
+  if (TableKindOf(options.file).isPackage) {
+    auto inspection = InspectPak(*input.value());
+    if (!inspection) {
+      return ToolFailure(WithPakPath(inspection.error(), ReportedInputPath(options.file)));
+    }
+    findings = PackageFindings(inspection.value());
+  }
+  auto opened = ReadCutSceneFile(options.file, std::move(input).value());
   if (!opened) return opened.error();
   CutSceneFile& file = opened.value();
 
-  std::vector<std::string> findings;
-  if (file.kind.isPackage) {
-    auto packageFindings = InspectPackage(file.path);
-    if (!packageFindings) return packageFindings.error();
-    findings = std::move(packageFindings).value();
-  }
   const auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table);
   if (!read && !std::holds_alternative<NegativeRecordOffset>(read.error())) {
     return ToolFailure(TableReadFailure{file.path, read.error()});
@@ -66,7 +66,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
     ReportFailure(err, findings.error());
     return kExitFailure;
   }
-  const std::string name = options.file.string();
+  const std::string name = InputText(options.file);
   for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
   if (findings.value().empty()) out << name << ": nothing to report\n";
   const int outputStatus = FinishOutput(out, err);
@@ -85,8 +85,12 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
       "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
-  command->add_option("FILE", options->file, "cut-scene table or package")->required();
-  command->callback([options, &run] { run.exitCode = RunCheck(*options, run.out, run.err); });
+  command->add_option("FILE", options->file, "cut-scene table or package, - for standard input")
+      ->required();
+  command->callback([options, &run] {
+    options->objects.RefuseSharedStandardInput(options->file);
+    run.exitCode = RunCheck(*options, run.out, run.err);
+  });
 }
 
 }  // namespace quindle::cli

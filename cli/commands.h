@@ -20,7 +20,8 @@ struct CommandRun {
 using AddCommand = void (*)(CLI::App& app, CommandRun& run);
 
 // The options of each command as its parser fills them, and the command itself: output to out,
-// failures to err, one line each; each gives the tool's exit code.
+// failures to err, one line each; each gives the tool's exit code. Inputs may be pipes or "-"
+// for standard input; an output file named "-" is standard output itself (see tool_io.h).
 struct ListOptions {
   explicit ListOptions(CLI::App& command);
   std::filesystem::path file;

@@ -7,13 +7,14 @@
 #include "common/io.h"
 #include "common/result.h"
 #include "cutscene/cutseq_mod.h"
+#include "cutscene/pak.h"
 #include "cutscene/table.h"
 
 // A cut-scene file opened the way the viewer's start-up opens it.
 namespace quindle::cli {
 
 struct CutSceneFile {
-  std::filesystem::path path;
+  std::filesystem::path path;  // as given; "-" for standard input
   TableKind kind;
   // The table's bytes: the open file, or for a package the unpacked buffer in memory.
   std::unique_ptr<RandomAccessFile> data;
@@ -21,7 +22,16 @@ struct CutSceneFile {
   CutSceneTable table;
 };
 
-// Opens path (never creating it) and reads the table's header; a package is unpacked first.
+// The table that the package read from path unpacks to; failures name path as the package.
+Result<Bytes, PakFailure> UnpackPackage(const std::filesystem::path& path,
+                                        const RandomAccessFile& package);
+
+// Opens the input at path (never creating it; "-" is standard input) and reads the table's
+// header; a package is unpacked first.
 Result<CutSceneFile, ToolFailure> OpenCutSceneFile(const std::filesystem::path& path);
+
+// The same for the input at path that is open already as input (OpenToolInput's).
+Result<CutSceneFile, ToolFailure> ReadCutSceneFile(const std::filesystem::path& path,
+                                                   std::unique_ptr<RandomAccessFile> input);
 
 }  // namespace quindle::cli

@@ -1,7 +1,9 @@
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/commands.h"
+#include "common/text.h"
 
 namespace quindle::cli {
 namespace {
@@ -11,6 +13,54 @@ constexpr AddCommand kCommands[] = {
     AddListCommand,  AddUnpackCommand, AddPackCommand,     AddObjectsCommand,
     AddCheckCommand, AddBuildCommand,  AddSettingsCommand,
 };
+
+// The innermost command that the command line chose ("cutseq", "cutseq settings") with its
+// parser.
+struct ChosenCommand {
+  const CLI::App* parser;
+  std::string name;
+};
+
+ChosenCommand InnermostCommand(const CLI::App& app) {
+  ChosenCommand chosen{&app, "cutseq"};
+  for (auto commands = app.get_subcommands(); !commands.empty();
+       commands = chosen.parser->get_subcommands()) {
+    chosen.parser = commands.front();
+    chosen.name += " " + chosen.parser->get_name();
+  }
+  return chosen;
+}
+
+bool HasCommands(const CLI::App& parser) {
+  return !parser.get_subcommands([](const CLI::App*) { return true; }).empty();
+}
+
+// The first word left over that is not an option, where a command has subcommands and none of
+// them was named: a mistyped command, such as "lsit".
+std::optional<std::string> UnknownCommand(const CLI::App& parser) {
+  if (!HasCommands(parser)) return std::nullopt;
+  for (const std::string& word : parser.remaining()) {
+    if (!word.starts_with('-')) return word;
+  }
+  return std::nullopt;
+}
+
+// Words of the command line are bytes, as paths are, and shown with the same escapes.
+std::string CommandLineText(const std::string& text) { return PathText(text); }
+
+void ReportParseError(std::ostream& err, const CLI::App& app, const CLI::ParseError& error) {
+  const ChosenCommand chosen = InnermostCommand(app);
+  const std::string listing = " (" + chosen.name + " --help lists the commands)";
+  if (const auto unknown = UnknownCommand(*chosen.parser)) {
+    ReportError(err, "unknown command \"" + CommandLineText(*unknown) + "\"" + listing);
+    return;
+  }
+  if (HasCommands(*chosen.parser) && chosen.parser->get_require_subcommand_min() > 0) {
+    ReportError(err, "no command given" + listing);
+    return;
+  }
+  ReportUsageError(err, CommandLineText(error.what()), chosen.name);
+}
 
 }  // namespace
 
@@ -30,7 +80,7 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
   } catch (const CLI::Success& request) {
     return app.exit(request, out, err);  // --help and --version
   } catch (const CLI::ParseError& error) {
-    ReportUsageError(err, error.what());
+    ReportParseError(err, app, error);
     return kExitUsage;
   }
   return run.exitCode;

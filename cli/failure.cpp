@@ -3,6 +3,8 @@
 #include <limits>
 #include <ostream>
 
+#include "cli/tool_io.h"
+
 namespace quindle::cli {
 namespace {
 
@@ -10,10 +12,10 @@ std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failur
 std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
 
 std::string Describe(const TableReadFailure& failure) {
-  const std::string description = DescribeTableFailure(failure.failure);
+  std::string description = DescribeTableFailure(failure.failure);
   // A read failure names its file already; the other failures are about the table's content.
   if (std::holds_alternative<IoFailure>(failure.failure)) return description;
-  return failure.path.string() + ": " + description;
+  return InputText(failure.path) + ": " + description;
 }
 
 std::string Describe(const ObjectIdFailure& failure) {
@@ -23,7 +25,7 @@ std::string Describe(const ObjectIdFailure& failure) {
 }
 
 std::string Describe(const PackFailure& failure) {
-  const std::string prefix = "cannot pack " + failure.path.string() + ": ";
+  const std::string prefix = "cannot pack " + InputText(failure.path) + ": ";
   switch (failure.code) {
     case PackRefusal::EmptyTable:
       return prefix + "it is empty, and a package of size 0 cannot be unpacked";
@@ -49,8 +51,8 @@ void ReportFailure(std::ostream& err, const ToolFailure& failure) {
   ReportError(err, DescribeToolFailure(failure));
 }
 
-void ReportUsageError(std::ostream& err, std::string_view message) {
-  ReportError(err, std::string(message) + " (cutseq --help shows the usage)");
+void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command) {
+  ReportError(err, std::string(message) + " (" + std::string(command) + " --help shows the usage)");
 }
 
 int FinishOutput(std::ostream& out, std::ostream& err) {

@@ -27,11 +27,11 @@ enum class PackRefusal {
 
 struct PackFailure {
   PackRefusal code;
-  std::filesystem::path path;
+  std::filesystem::path path;  // the table's, as given
   std::uint64_t size = 0;
 };
 
-// A table that cannot be read, with the file it came from.
+// A table that cannot be read, with the file it came from ("-": standard input).
 struct TableReadFailure {
   std::filesystem::path path;
   TableFailure failure;
@@ -45,7 +45,8 @@ std::string DescribeToolFailure(const ToolFailure& failure);
 // The tool's one way of reporting: "cutseq: " and the message as one line on err.
 void ReportError(std::ostream& err, std::string_view message);
 void ReportFailure(std::ostream& err, const ToolFailure& failure);
-void ReportUsageError(std::ostream& err, std::string_view message);
+// A wrong command line, with the command whose --help shows the usage ("cutseq list").
+void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command);
 
 // Flushes out; a failed write is reported on err and gives kExitFailure.
 int FinishOutput(std::ostream& out, std::ostream& err);

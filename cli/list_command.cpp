@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/tool_io.h"
 #include "cli/visible_text.h"
 #include "view/view.h"
 
@@ -33,7 +34,7 @@ std::vector<std::string> ActorCells(const ActorView& actor) {
 void PrintText(std::ostream& out, const CutSceneFile& file,
                const std::vector<CutSceneView>& views) {
   const bool package = file.kind.isPackage;
-  out << file.path.string() << ": " << (package ? "package" : "plain table") << ", game version "
+  out << InputText(file.path) << ": " << (package ? "package" : "plain table") << ", game version "
       << file.kind.gameVersion << ", " << file.table.recordCount << " records\n";
   out << "header " << QuotedText(file.table.header) << '\n';
 
@@ -96,10 +97,16 @@ void AddListCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "A name ending in \".pak\" (letter case counts) is unpacked and read as 30 records of "
       "game version 4, any other as 44 records of game version 5. With --objects, actors are "
-      "named from that game version's column; without it, only slot -1 has a row (\"None\").");
-  command->add_option("FILE", options->file, "cut-scene table or package")->required();
+      "named from that game version's column; without it, only slot -1 has a row (\"None\"). "
+      "Standard input (-) has no name and is read as a plain table; a package comes through "
+      "it unpacked: cutseq unpack - -o - | cutseq list -.");
+  command->add_option("FILE", options->file, "cut-scene table or package, - for standard input")
+      ->required();
   command->add_flag("--json", options->json, "print one JSON object");
-  command->callback([options, &run] { run.exitCode = RunList(*options, run.out, run.err); });
+  command->callback([options, &run] {
+    options->objects.RefuseSharedStandardInput(options->file);
+    run.exitCode = RunList(*options, run.out, run.err);
+  });
 }
 
 }  // namespace quindle::cli

@@ -1,13 +1,14 @@
 #include "cli/object_file.h"
 
+#include "cli/tool_io.h"
 #include "common/io.h"
 
 namespace quindle::cli {
 
 ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
   // Opened here rather than through a single-byte path text, so that any name on this file
-  // system can be given.
-  auto file = DiskFile::Open(path, MissingFile::Fail);
+  // system can be given, and a pipe as well as a file.
+  auto file = OpenToolInput(path);
   if (!file)
     return ObjectIdFailure{ObjectIdError::CannotOpen, path, DescribeIoFailure(file.error())};
   return ReadObjectIDs(*file.value());
@@ -15,6 +16,14 @@ ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
 
 ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)
     : option_(command.add_option("--objects", path_, description)) {}
+
+void ObjectFileOption::RefuseSharedStandardInput(const std::filesystem::path& input) const {
+  if (option_->count() > 0 && IsStandardStream(path_) && IsStandardStream(input)) {
+    throw CLI::ValidationError("--objects",
+                               "standard input can be read only once, and the "
+                               "cut-scene file is read from it already");
+  }
+}
 
 ObjectTablesResult ObjectFileOption::LoadIfGiven() const {
   // An empty name given on purpose is a file that cannot be found, not a missing option.

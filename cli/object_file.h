@@ -12,7 +12,8 @@ namespace quindle::cli {
 
 using ObjectTablesResult = Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure>;
 
-// Loads the object-ID file at path, any name and folder; the file is never created.
+// Loads the object-ID file at path, any name and folder, or a pipe ("-" for standard input); the
+// file is never created.
 ObjectTablesResult LoadObjectFile(const std::filesystem::path& path);
 
 // The "--objects OBJFILE" option of a command: an object-ID file that the command may be given.
@@ -23,6 +24,10 @@ class ObjectFileOption {
 
   // The tables of the file given, or none (nullptr) when the option was left out.
   ObjectTablesResult LoadIfGiven() const;
+
+  // Refuses as a wrong command line (CLI::ValidationError) this option and the command's input
+  // both naming standard input, which can be read only once.
+  void RefuseSharedStandardInput(const std::filesystem::path& input) const;
 
  private:
   std::filesystem::path path_;

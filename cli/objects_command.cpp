@@ -9,6 +9,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/tool_io.h"
 #include "cli/visible_text.h"
 
 namespace quindle::cli {
@@ -17,7 +18,7 @@ namespace {
 // Every slot that holds a name or a value, by game version, then every mesh name; slots that
 // the file leaves empty are left out here (the JSON holds them all).
 void PrintText(std::ostream& out, const std::filesystem::path& path, const ObjectIdTables& tables) {
-  out << path.string() << ": object-ID file\n";
+  out << InputText(path) << ": object-ID file\n";
   for (int version = 1; version <= kObjectIdVersionCount; ++version) {
     const bool hasValues = VersionHasValues(version);
     std::vector<std::vector<std::string>> lines;
@@ -68,7 +69,7 @@ void AddObjectsCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Object names and values of game versions 1 to 5 and the 81 mesh names. The text output "
       "leaves out slots without a name or value; --json holds them all.");
-  command->add_option("OBJFILE", options->file, "object-ID file")->required();
+  command->add_option("OBJFILE", options->file, "object-ID file, - for standard input")->required();
   command->add_flag("--json", options->json, "print one JSON object, empty slots included");
   command->callback([options, &run] { run.exitCode = RunObjects(*options, run.out, run.err); });
 }

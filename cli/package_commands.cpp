@@ -5,52 +5,49 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/cutscene_file.h"
 #include "cli/failure.h"
+#include "cli/tool_io.h"
 #include "common/io.h"
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
 namespace {
 
-int WriteOutput(const std::filesystem::path& path, const Bytes& bytes, std::ostream& err) {
-  if (auto written = WriteFileAtomically(path, bytes); !written) {
-    ReportFailure(err, written.error());
-    return kExitFailure;
-  }
-  return kExitSuccess;
-}
-
 Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) {
-  auto file = DiskFile::Open(path, MissingFile::Fail);
+  auto file = OpenToolInput(path);
   if (!file) return ToolFailure(file.error());
   // The package declares the table's length as a positive 32-bit number; checked before the
-  // table is read, so that a huge file is refused without being loaded.
+  // table is read, so that a huge file is refused without being loaded (a stream is in memory
+  // already, within OpenInput's bound).
   const std::uint64_t size = file.value()->Size();
   if (size == 0) return ToolFailure(PackFailure{PackRefusal::EmptyTable, path, size});
   if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     return ToolFailure(PackFailure{PackRefusal::TableTooLarge, path, size});
   }
-  auto bytes = ReadWholeFile(*file.value());
-  if (!bytes) {
-    IoFailure failure = bytes.error();
-    failure.path = path;
-    return ToolFailure(failure);
-  }
+  auto bytes = ReadWholeInput(path, *file.value());
+  if (!bytes) return ToolFailure(bytes.error());
   return std::move(bytes).value();
+}
+
+Result<Bytes, PakFailure> UnpackInput(const std::filesystem::path& path) {
+  auto package = OpenToolInput(path);
+  if (!package) return PakFailure(package.error());
+  return UnpackPackage(path, *package.value());
 }
 
 }  // namespace
 
-int RunUnpack(const ConversionOptions& options, std::ostream& /*out*/, std::ostream& err) {
-  auto unpacked = UnpackPak(options.input, MissingFile::Fail);
+int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
+  auto unpacked = UnpackInput(options.input);
   if (!unpacked) {
     ReportFailure(err, unpacked.error());
     return kExitFailure;
   }
-  return WriteOutput(options.output, unpacked.value(), err);
+  return WriteToolOutput(options.output, unpacked.value(), out, err);
 }
 
-int RunPack(const ConversionOptions& options, std::ostream& /*out*/, std::ostream& err) {
+int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
   auto table = ReadPackableTable(options.input);
   if (!table) {
     ReportFailure(err, table.error());
@@ -58,10 +55,10 @@ int RunPack(const ConversionOptions& options, std::ostream& /*out*/, std::ostrea
   }
   auto package = PackTable(table.value(), options.level);
   if (!package) {
-    ReportFailure(err, WithPakPath(package.error(), options.input));
+    ReportFailure(err, WithPakPath(package.error(), ReportedInputPath(options.input)));
     return kExitFailure;
   }
-  return WriteOutput(options.output, package.value(), err);
+  return WriteToolOutput(options.output, package.value(), out, err);
 }
 
 void AddUnpackCommand(CLI::App& app, CommandRun& run) {
@@ -70,8 +67,9 @@ void AddUnpackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes exactly the bytes the viewer reads: as many as the package declares, zero where "
       "the stream gives less.");
-  command->add_option("PAK", options->input, "package to unpack")->required();
-  command->add_option("-o,--output", options->output, "plain table to write")->required();
+  command->add_option("PAK", options->input, "package to unpack, - for standard input")->required();
+  command->add_option("-o,--output", options->output, "plain table to write, - for standard output")
+      ->required();
   command->callback([options, &run] { run.exitCode = RunUnpack(*options, run.out, run.err); });
 }
 
@@ -81,8 +79,10 @@ void AddPackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes the table's length as 32-bit little-endian, then one zlib stream of it; "
       "unpacking the package gives the table back byte for byte.");
-  command->add_option("BIN", options->input, "plain table to pack")->required();
-  command->add_option("-o,--output", options->output, "package to write")->required();
+  command->add_option("BIN", options->input, "plain table to pack, - for standard input")
+      ->required();
+  command->add_option("-o,--output", options->output, "package to write, - for standard output")
+      ->required();
   command->add_option("--level", options->level, "zlib compression level")
       ->check(CLI::Range(0, 9))
       ->capture_default_str();

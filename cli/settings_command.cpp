@@ -64,8 +64,9 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
     ReportError(err, DescribeStoreFailure(content.error()));
     return kExitFailure;
   }
-  out << store.string() << ": registry store"
-      << (std::filesystem::exists(store) ? "" : ", empty: no file yet") << '\n';
+  std::error_code ignored;
+  out << PathText(store) << ": registry store"
+      << (std::filesystem::exists(store, ignored) ? "" : ", empty: no file yet") << '\n';
 
   std::vector<ListingLine> lines;
   ForEachShownKey(*content.value(), [&](const std::string& path, const RegistryKey& key) {
@@ -119,7 +120,7 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
     ReportError(err, "cannot store " + std::string(kObjectIdFileValue) + ": " + why);
     return kExitFailure;
   }
-  out << store.string() << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
+  out << PathText(store) << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
       << QuotedText(*path)
       << (path->empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
   if (!path->empty() && std::filesystem::path(std::string(utf8Path)).is_relative()) {
@@ -134,7 +135,7 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<SettingsOptions>();
   CLI::App* settings =
       app.add_subcommand("settings", "List the viewer's settings as its registry store holds them");
-  const std::string storeHelp = "registry store file (default " + options->store.string() + ")";
+  const std::string storeHelp = "registry store file (default " + PathText(options->store) + ")";
   settings->add_option("--store", options->store, storeHelp);
   settings->require_subcommand(0, 1);
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/little_endian.h"
+#include "common/text.h"
 #include "cutscene/pak_layout.h"
 
 namespace quindle {
@@ -83,7 +84,7 @@ Result<Bytes, PakFailure> Inflate(const PackageContent& content) {
 }
 
 std::string PackageName(const std::filesystem::path& path) {
-  return path.empty() ? std::string("the package") : path.string();
+  return path.empty() ? std::string("the package") : PathText(path);
 }
 
 struct DescribeFailure {
@@ -103,7 +104,7 @@ struct DescribeFailure {
   }
   std::string operator()(const PakOutOfMemory& failure) const {
     return "not enough memory for zlib to work on " +
-           (failure.path.empty() ? std::string("the data") : failure.path.string());
+           (failure.path.empty() ? std::string("the data") : PathText(failure.path));
   }
   std::string operator()(const PakTableTooLarge& failure) const {
     return "cannot pack a table of " + std::to_string(failure.tableSize) +

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/io.h"
+#include "common/text.h"
+#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
 #include "testsupport/objectid_builder.h"
@@ -36,8 +38,10 @@ const std::vector<std::string> kMeshNames = {
     "Wheel", "Rope", "Bell",     "Gate Post", "Sail",     "Roof",      "Base",
 };
 
-// The cut-scenes that have no actors ("Empty" in the viewer's list).
-const std::set<int> kEmptyCutScenes = {5, 12, 23, 37, 41};
+// The cut-scenes that have no actors ("Empty" in the viewer's list), besides those after the
+// 30 that a package holds: the viewer never shows cut-scenes 31 to 44 of a package, so in the
+// demo they are Empty, and both files check clean.
+const std::set<int> kEmptyCutScenes = {5, 12, 23};
 
 std::vector<std::string> FirstNames(std::size_t count) {
   return {kObjectNames.begin(), kObjectNames.begin() + static_cast<std::ptrdiff_t>(count)};
@@ -77,7 +81,7 @@ CutSceneRecord DemoRecord(int number) {
   const auto objectCount = static_cast<int>(kObjectNames.size());
   record.frameCount = static_cast<std::int16_t>(120 + 45 * (number % 9));
   record.values = {number * 16, 25, 3 + number % 4, 1 + number % 12, 0};
-  if (kEmptyCutScenes.contains(number)) return record;
+  if (kEmptyCutScenes.contains(number) || number > quindle::kPackageRecordCount) return record;
   const int actorCount = 1 + (number * 7) % 5;
   for (int i = 0; i < actorCount; ++i) {
     ActorEntry actor;
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    std::cerr << "make_demo: cannot create " << folder.string() << ": " << error.message() << '\n';
+    std::cerr << "make_demo: cannot create " << quindle::PathText(folder) << ": " << error.message()
+              << '\n';
     return 1;
   }
   const Bytes table = DemoTable();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/text.h"
+
 namespace quindle {
 namespace {
 
@@ -76,7 +78,7 @@ class StoreLock {
 
 std::string DescribeStoreFailure(const StoreFailure& failure) {
   if (const auto* parse = std::get_if<ExportTextFailure>(&failure.cause)) {
-    return failure.store.string() + " " + DescribeExportTextFailure(*parse);
+    return PathText(failure.store) + " " + DescribeExportTextFailure(*parse);
   }
   return DescribeIoFailure(std::get<IoFailure>(failure.cause));
 }

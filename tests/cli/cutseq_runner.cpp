@@ -1,24 +1,91 @@
 #include "tests/cli/cutseq_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <optional>
 #include <sstream>
 
+#include "cli/columns.h"
 #include "testsupport/files.h"
 
 namespace quindle::testing {
 namespace {
 
+// A run that has not ended by then waits for something that will never come (a FIFO's writer,
+// say): it is ended, so that the test fails instead of hanging. No run comes near it.
+constexpr unsigned kRunLimitSeconds = 60;
+
 int OpenCapture(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
+// A pipe whose two ends close themselves.
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe2(ends_.data(), O_CLOEXEC) != 0) ends_ = {-1, -1};
+  }
+  ~Pipe() {
+    CloseReadEnd();
+    CloseWriteEnd();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  int readEnd() const { return ends_[0]; }
+  int writeEnd() const { return ends_[1]; }
+  void CloseReadEnd() { Close(ends_[0]); }
+  void CloseWriteEnd() { Close(ends_[1]); }
+
+ private:
+  static void Close(int& end) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+  std::array<int, 2> ends_{};
+};
+
+// Writes bytes into a pipe from a process of its own and ends it, as "cat file |" would: a
+// program that stops reading ends the writer with SIGPIPE, not the test.
+pid_t StartWriter(const std::string& bytes, Pipe& input, Pipe* output) {
+  const pid_t writer = ::fork();
+  if (writer != 0) return writer;
+  input.CloseReadEnd();
+  if (output != nullptr) {
+    output->CloseReadEnd();
+    output->CloseWriteEnd();
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(input.writeEnd(), bytes.data() + done, bytes.size() - done);
+    if (written <= 0) ::_exit(1);
+    done += static_cast<std::size_t>(written);
+  }
+  ::_exit(0);
+}
+
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  std::array<char, std::size_t{64} * 1024> chunk{};
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+      bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return bytes;
+    }
+  }
+}
+
 }  // namespace
 
-CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privileges) {
+CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStreams& streams) {
   TempDir capture;
   const std::filesystem::path outPath = capture / "stdout";
   const std::filesystem::path errPath = capture / "stderr";
@@ -27,7 +94,7 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   // folder, say), so a dropped run executes a copy of the program in a folder everyone can enter.
   std::optional<TempDir> reachableCopy;
   std::filesystem::path program = CUTSEQ_PATH;
-  if (privileges == Privileges::Dropped) {
+  if (streams.privileges == Privileges::Dropped) {
     reachableCopy.emplace();
     program = *reachableCopy / "cutseq";
     std::filesystem::copy_file(CUTSEQ_PATH, program);
@@ -44,25 +111,49 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   for (std::string& argument : argv) argvPointers.push_back(argument.data());
   argvPointers.push_back(nullptr);
 
+  std::optional<Pipe> input;
+  if (streams.pipedInput) input.emplace();
+  std::optional<Pipe> output;
+  if (streams.output != StandardOutput::File) output.emplace();
+  if (streams.output == StandardOutput::PipeWithoutReader) output->CloseReadEnd();
+
   const pid_t child = ::fork();
   if (child == 0) {
-    const int out = OpenCapture(outPath);
+    const int out = output ? output->writeEnd() : OpenCapture(outPath);
     const int err = OpenCapture(errPath);
     if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
       ::_exit(126);
     }
-    if (privileges == Privileges::Dropped && !DropRootPrivileges()) ::_exit(126);
+    if (input && ::dup2(input->readEnd(), STDIN_FILENO) < 0) ::_exit(126);
+    if (streams.privileges == Privileges::Dropped && !DropRootPrivileges()) ::_exit(126);
+    ::alarm(kRunLimitSeconds);  // kept across execv
     ::execv(argvPointers[0], argvPointers.data());
     ::_exit(127);
   }
-  CutseqRun run;
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.exitCode = WEXITSTATUS(status);
+  std::optional<pid_t> writer;
+  if (input) {
+    writer = StartWriter(*streams.pipedInput, *input, output ? &*output : nullptr);
+    input.reset();  // the program and the writer hold the ends they need
   }
-  run.out = ReadFileBytes(outPath);
+  CutseqRun run;
+  if (output) {
+    output->CloseWriteEnd();
+    if (output->readEnd() >= 0) run.out = ReadToEnd(output->readEnd());
+    output.reset();
+  }
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child) {
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  }
+  if (writer && *writer > 0) ::waitpid(*writer, &status, 0);
+  if (streams.output == StandardOutput::File) run.out = ReadFileBytes(outPath);
   run.err = ReadFileBytes(errPath);
   return run;
+}
+
+CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privileges) {
+  return RunCutseq(arguments, CutseqStreams{.privileges = privileges});
 }
 
 Bytes ReadBytes(const std::filesystem::path& path) {
@@ -75,6 +166,24 @@ std::vector<std::string> Lines(const std::string& output) {
   std::istringstream stream(output);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+void ExpectALongNameToLengthenOnlyItsLines(
+    const std::function<std::string(const std::string& name)>& outputWithName, std::size_t uses) {
+  const std::string capped(cli::Columns::kMaxPaddedWidth, 'c');
+  const std::string huge(20'000, 'h');
+  const std::string normal = outputWithName(capped);
+  const std::string blownUp = outputWithName(huge);
+  EXPECT_EQ(blownUp, Replaced(normal, '"' + capped + '"', '"' + huge + '"'));
+  EXPECT_EQ(blownUp.size(), normal.size() + uses * (huge.size() - capped.size()));
 }
 
 }  // namespace quindle::testing

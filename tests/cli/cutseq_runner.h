@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@
 namespace quindle::testing {
 
 struct CutseqRun {
-  int exitCode = -1;  // -1 when the program did not exit normally
+  int exitCode = -1;      // -1 when the program did not exit normally
+  bool timedOut = false;  // the program was ended after running far longer than any run takes
   std::string out;
   std::string err;
 };
@@ -24,6 +27,23 @@ enum class Privileges {
   Dropped,  // run as an unprivileged user, so that file permissions apply also under root
 };
 
+// Where the program's standard output goes.
+enum class StandardOutput {
+  File,               // a regular file, read once the program has ended
+  Pipe,               // a pipe that the test reads to its end while the program runs
+  PipeWithoutReader,  // a pipe whose reading end is closed before the program starts
+};
+
+struct CutseqStreams {
+  // Bytes that come to standard input through a pipe, written by a process of their own as a
+  // shell pipeline's writer would; without them standard input is the test's own.
+  std::optional<std::string> pipedInput = std::nullopt;
+  StandardOutput output = StandardOutput::File;
+  Privileges privileges = Privileges::AsIs;
+};
+
+CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStreams& streams);
+
 CutseqRun RunCutseq(const std::vector<std::string>& arguments,
                     Privileges privileges = Privileges::AsIs);
 
@@ -31,5 +51,14 @@ Bytes ReadBytes(const std::filesystem::path& path);
 
 // The lines of a program's output, without their line feeds.
 std::vector<std::string> Lines(const std::string& output);
+
+// text with each occurrence of from replaced by to, for outputs that differ only in a name.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
+
+// Expects the output that outputWithName gives for a 20,000-byte name to be the one it gives for
+// a name as wide as columns are padded to, with only the name, in double quotes, longer in each of
+// its uses: one long name lengthens only the lines that show it.
+void ExpectALongNameToLengthenOnlyItsLines(
+    const std::function<std::string(const std::string& name)>& outputWithName, std::size_t uses);
 
 }  // namespace quindle::testing

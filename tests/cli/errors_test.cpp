@@ -66,6 +66,74 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
   }
 }
 
+TEST(CutseqErrors, PathsWithControlCharactersStayOnOneLine) {
+  TempDir top;
+  const fs::path dir = top / "odd\nfolder\x01";
+  const std::string shown = top.path().string() + "/odd\\nfolder\\x01";
+  fs::create_directory(dir);
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  WriteFileBytes(dir / "negative.bin", testing::SampleTable(44, 1).SetEntry(3, -8).bytes());
+  WriteFileBytes(dir / "short.pak", Bytes{1, 0, 0, 0});
+  WriteFileBytes(dir / "empty.bin", Bytes{});
+  WriteFileBytes(dir / "bad.json", std::string("[1]"));
+  WriteFileBytes(dir / "store.reg", std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\n"));
+  const std::string table = (dir / "cutseq.bin").string();
+  const std::string missing = (dir / "none").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string named;  // the file the message names, below the folder
+  } cases[] = {
+      {{"list", missing}, "none"},
+      {{"list", (dir / "negative.bin").string()}, "negative.bin"},
+      {{"list", (dir / "short.pak").string()}, "short.pak"},
+      {{"list", table, "--objects", missing}, "none"},
+      {{"check", (dir / "short.pak").string()}, "short.pak"},
+      {{"check", missing}, "none"},
+      {{"unpack", (dir / "short.pak").string(), "-o", (dir / "out").string()}, "short.pak"},
+      {{"pack", (dir / "empty.bin").string(), "-o", (dir / "out").string()}, "empty.bin"},
+      {{"pack", table, "-o", (dir / "absent" / "out.pak").string()}, "absent/out.pak"},
+      {{"objects", missing}, "none"},
+      {{"build", (dir / "bad.json").string(), "-o", (dir / "out").string()}, "bad.json"},
+      {{"build", (dir / "bad.json").string(), "-o", (dir / "bad.json").string()}, "bad.json"},
+      {{"build", missing, "-o", (dir / "out").string()}, "none"},
+      {{"settings", "--store", (dir / "store.reg").string()}, "store.reg"},
+      {{"settings", "set-objects-file", "/x.dat", "--store", (dir / "store.reg").string()},
+       "store.reg"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectOneErrorLine(run);
+    EXPECT_THAT(run.err, HasSubstr(shown + "/" + each.named));
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  // Lines of output that name the file.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  } listings[] = {
+      {{"list", table}, shown + "/cutseq.bin: plain table, game version 5, 44 records"},
+      {{"check", table}, shown + "/cutseq.bin: nothing to report"},
+      {{"check", (dir / "negative.bin").string()},
+       shown + "/negative.bin: cut-scene 3: record offset -8 is negative; the viewer cannot read "
+               "the table"},
+      {{"settings", "--store", (dir / "none.reg").string()},
+       shown + "/none.reg: registry store, empty: no file yet"},
+  };
+  for (const auto& each : listings) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    const auto lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ(lines.front(), each.firstLine);
+    for (const std::string& line : lines) {
+      EXPECT_THAT(line, ::testing::Not(HasSubstr(dir.string())));
+    }
+  }
+}
+
 TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   TempDir dir;
   const Bytes table = testing::SampleTable(44, 1).bytes();
@@ -122,6 +190,53 @@ TEST(CutseqErrors, UsageErrorsExitWithTwo) {
     ExpectOneErrorLine(run);
   }
   EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(CutseqErrors, UsageErrorsNameTheWordAndTheHelpThatApplies) {
+  TempDir dir;
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  const std::string table = (dir / "cutseq.bin").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;            // after "cutseq: "
+    std::vector<std::string> help;  // the command whose --help the message points to
+  } cases[] = {
+      {{"lsit", table}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
+      {{"lsit"}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
+      {{"l\nist\x01"}, R"(unknown command "l\nist\x01" (cutseq --help lists the commands))", {}},
+      {{}, "no command given (cutseq --help lists the commands)", {}},
+      {{"list"}, "FILE is required (cutseq list --help shows the usage)", {"list"}},
+      {{"list", table, "ex\ntra"},
+       R"(The following argument was not expected: ex\ntra (cutseq list --help shows the usage))",
+       {"list"}},
+      {{"pack", table}, "--output is required (cutseq pack --help shows the usage)", {"pack"}},
+      {{"check", "-", "--objects", "-"},
+       "--objects: standard input can be read only once, and the cut-scene file is read from it "
+       "already (cutseq check --help shows the usage)",
+       {"check"}},
+      {{"build"},
+       "build: needs DOC and -o OUT, or --template (cutseq build --help shows the usage)",
+       {"build"}},
+      {{"settings", "lsit"},
+       R"(unknown command "lsit" (cutseq settings --help lists the commands))",
+       {"settings"}},
+      {{"settings", "set-objects-file"},
+       "PATH is required (cutseq settings set-objects-file --help shows the usage)",
+       {"settings", "set-objects-file"}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::PrintToString(each.arguments));
+    const CutseqRun run = RunCutseq(each.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "cutseq: " + each.message + "\n");
+
+    std::vector<std::string> help = each.help;
+    help.emplace_back("--help");
+    const CutseqRun helped = RunCutseq(help);
+    EXPECT_EQ(helped.exitCode, 0);
+    EXPECT_THAT(helped.out, HasSubstr("Usage:"));
+  }
 }
 
 TEST(CutseqErrors, HelpAndVersionSucceed) {

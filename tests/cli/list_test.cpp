@@ -194,6 +194,35 @@ TEST_F(ListTest, ZeroBytesAndHighCharactersSurviveIntoJsonAndShowInText) {
   EXPECT_THAT(lines[4], ::testing::HasSubstr(R"("Bell\0Rope€")"));
 }
 
+TEST_F(ListTest, OneLongObjectNameLengthensOnlyTheLinesThatShowIt) {
+  const auto table = dir / "cutseq.bin";
+  WriteFileBytes(table, testing::FullTable().bytes());
+  const json listing = ListJson(table);
+  const int slot = listing["records"][0]["actors"][0]["objectSlot"];
+  ASSERT_GE(slot, 0);
+
+  std::size_t uses = 0;
+  for (const json& record : listing["records"]) {
+    for (const json& actor : record["actors"]) uses += actor["objectSlot"] == slot ? 1 : 0;
+  }
+  ASSERT_GE(uses, 1u);
+  // The 4,356 actor lines: only those of the slot grow, each by the name's extra bytes.
+  testing::ExpectALongNameToLengthenOnlyItsLines(
+      [&](const std::string& name) {
+        testing::ObjectIdFileContent content;
+        for (int each = 0; each < kObjectSlotCount; ++each) {
+          content.objectNames[5 - 1].push_back(each == slot ? name
+                                                            : "Object " + std::to_string(each));
+        }
+        WriteFileBytes(objects, testing::ObjectIdFileBytes(content));
+        const CutseqRun run = List(table, {"--objects", objects.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 2u + 44u + 44u * 99u);
+        return run.out;
+      },
+      uses);
+}
+
 TEST_F(ListTest, NegativeRecordOffsetFailsNamingTheCutScene) {
   const auto table = dir / "cutseq.bin";
   WriteFileBytes(table, BrowsingTable("HEADER01").SetEntry(3, -8).bytes());

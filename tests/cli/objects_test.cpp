@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/columns.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"
@@ -66,6 +67,29 @@ TEST(ObjectsCommand, TextListsFilledSlotsByVersionAndEveryMeshName) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expectedStart.size()),
             expectedStart);
   EXPECT_EQ(lines.back(), "    mesh 80  \"Mesh 80\"");
+}
+
+TEST(ObjectsCommand, OneLongNameLengthensOnlyItsOwnLine) {
+  TempDir dir;
+  // Every slot of version 2 named and given a value, and four meshes; slot 7 and mesh 3 have the
+  // long name.
+  testing::ExpectALongNameToLengthenOnlyItsLines(
+      [&](const std::string& name) {
+        testing::ObjectIdFileContent content;
+        for (int slot = 0; slot < kObjectSlotCount; ++slot) {
+          content.objectNames[2 - 1].push_back(slot == 7 ? name : "Object " + std::to_string(slot));
+          content.objectValues[2 - 1].push_back(static_cast<std::uint32_t>(slot));
+        }
+        content.meshNames = {"Body", "Head", "Sail", name};
+        WriteFileBytes(dir / "objects.dat", testing::ObjectIdFileBytes(content));
+        const CutseqRun run = RunCutseq({"objects", (dir / "objects.dat").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("    slot 8    \"Object 8\"" +
+                                       std::string(cli::Columns::kMaxPaddedWidth - 10 + 2, ' ') +
+                                       "value 8\n"));
+        return run.out;
+      },
+      2);
 }
 
 TEST(ObjectsCommand, JsonHoldsAllSlotsOfTheThreeTables) {
