@@ -26,17 +26,13 @@ struct PackageRefusal {
   std::int16_t actorCount = 0;
 };
 
-struct SameFileRefusal {
-  std::filesystem::path path;
-};
-
 struct NamedDocumentFailure {
   std::filesystem::path document;
   DocumentFailure failure;
 };
 
 using BuildCommandFailure = std::variant<IoFailure, PakFailure, NamedDocumentFailure, BuildFailure,
-                                         PackageRefusal, SameFileRefusal>;
+                                         PackageRefusal, OutputIsInput>;
 
 std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failure); }
 std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
@@ -65,9 +61,7 @@ std::string Describe(const PackageRefusal& refusal) {
          std::to_string(refusal.actorCount) + ")";
 }
 
-std::string Describe(const SameFileRefusal& refusal) {
-  return "cannot build into " + PathText(refusal.path) + ": it is the document being read";
-}
+std::string Describe(const OutputIsInput& refusal) { return DescribeToolFailure(refusal); }
 
 Result<std::string, IoFailure> ReadDocumentText(const std::filesystem::path& path) {
   auto bytes =
@@ -95,11 +89,8 @@ Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes tabl
 }
 
 Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
-  if (!IsStandardStream(options.document) && !IsStandardStream(options.output)) {
-    std::error_code ignored;
-    if (std::filesystem::equivalent(options.document, options.output, ignored)) {
-      return BuildCommandFailure(SameFileRefusal{options.output});
-    }
+  if (IsInputFile(options.document, options.output)) {
+    return BuildCommandFailure(OutputIsInput{options.output, "document"});
   }
   auto text = ReadDocumentText(options.document);
   if (!text) return BuildCommandFailure(text.error());

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/tool_io.h"
+#include "common/text.h"
 
 namespace quindle::cli {
 namespace {
@@ -22,6 +23,11 @@ std::string Describe(const ObjectIdFailure& failure) {
   std::string description = ObjectIdMessage(failure.code);
   if (!failure.detail.empty()) description += " (" + failure.detail + ")";
   return description;
+}
+
+std::string Describe(const OutputIsInput& failure) {
+  return "cannot write " + PathText(failure.path) + ": it is the " + failure.inputRole +
+         " being read, and cutseq never changes its inputs";
 }
 
 std::string Describe(const PackFailure& failure) {

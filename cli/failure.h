@@ -37,8 +37,14 @@ struct TableReadFailure {
   TableFailure failure;
 };
 
-using ToolFailure =
-    std::variant<IoFailure, PakFailure, TableReadFailure, ObjectIdFailure, PackFailure>;
+// An output that names the input being read: the tool never changes its inputs.
+struct OutputIsInput {
+  std::filesystem::path path;
+  std::string inputRole = "input";  // what the input is to the command, e.g. "document"
+};
+
+using ToolFailure = std::variant<IoFailure, PakFailure, TableReadFailure, ObjectIdFailure,
+                                 PackFailure, OutputIsInput>;
 
 std::string DescribeToolFailure(const ToolFailure& failure);
 

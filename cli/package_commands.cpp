@@ -39,6 +39,10 @@ Result<Bytes, PakFailure> UnpackInput(const std::filesystem::path& path) {
 }  // namespace
 
 int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
+  if (IsInputFile(options.input, options.output)) {
+    ReportFailure(err, OutputIsInput{options.output});
+    return kExitFailure;
+  }
   auto unpacked = UnpackInput(options.input);
   if (!unpacked) {
     ReportFailure(err, unpacked.error());
@@ -48,6 +52,10 @@ int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream&
 }
 
 int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
+  if (IsInputFile(options.input, options.output)) {
+    ReportFailure(err, OutputIsInput{options.output});
+    return kExitFailure;
+  }
   auto table = ReadPackableTable(options.input);
   if (!table) {
     ReportFailure(err, table.error());

@@ -23,6 +23,12 @@ IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
 
 bool IsStandardStream(const std::filesystem::path& path) { return path == kStandardStream; }
 
+bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  if (IsStandardStream(input) || IsStandardStream(output)) return false;
+  std::error_code ignored;
+  return std::filesystem::equivalent(input, output, ignored);
+}
+
 std::filesystem::path ReportedInputPath(const std::filesystem::path& path) {
   return IsStandardStream(path) ? std::filesystem::path(kStandardInputName) : path;
 }

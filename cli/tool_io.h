@@ -19,6 +19,10 @@ inline constexpr std::string_view kStandardStream = "-";
 
 bool IsStandardStream(const std::filesystem::path& path);
 
+// Whether the output at path names the same file as the input, which writing it would change.
+// Standard streams never do.
+bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output);
+
 // The path that failures about the input at path name: "standard input" for "-".
 std::filesystem::path ReportedInputPath(const std::filesystem::path& path);
 

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "cutscene/pak.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
@@ -119,6 +123,36 @@ TEST(PackCommand, RefusesAnEmptyTableThatCouldNotBeUnpacked) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.err, StartsWith("cutseq: cannot pack " + (dir / "empty.bin").string()));
   EXPECT_FALSE(std::filesystem::exists(dir / "out.pak"));
+}
+
+// An output that is the input itself, under its own name or another, is refused and left alone.
+TEST(ConversionCommands, RefuseToWriteOverTheirInput) {
+  TempDir dir;
+  const Bytes package = testing::PackageOf(SampleTableBytes(), 9);
+  WriteFileBytes(dir / "cutseq.pak", package);
+  WriteFileBytes(dir / "cutseq.bin", SampleTableBytes());
+  std::filesystem::create_symlink("cutseq.pak", dir / "link.pak");
+  const struct {
+    std::vector<std::string> arguments;
+    std::filesystem::path input;
+    Bytes content;
+  } cases[] = {
+      {{"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "cutseq.pak").string()},
+       dir / "cutseq.pak",
+       package},
+      {{"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "link.pak").string()},
+       dir / "cutseq.pak",
+       package},
+      {{"pack", (dir / "cutseq.bin").string(), "-o", (dir / "cutseq.bin").string()},
+       dir / "cutseq.bin",
+       SampleTableBytes()},
+  };
+  for (const auto& c : cases) {
+    const CutseqRun run = RunCutseq(c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments[0];
+    EXPECT_THAT(run.err, ::testing::HasSubstr("it is the input being read")) << run.err;
+    EXPECT_EQ(ReadBytes(c.input), c.content) << c.arguments[0];
+  }
 }
 
 }  // namespace
