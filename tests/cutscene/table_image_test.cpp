@@ -18,8 +18,6 @@ using testing::SampleRecord;
 using testing::SampleTable;
 using testing::TableBuilder;
 
-constexpr std::size_t kOffsetTableEnd = 8 + 44 * 8;
-
 // Everything the tool's document holds of bytes read as recordCount records.
 TableImage ImageOf(const Bytes& bytes, int recordCount) {
   const MemoryFile file(bytes);
