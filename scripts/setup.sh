@@ -10,6 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
+  mingw-w64 libz-mingw-w64-dev wine64 googletest
 )
 
 missing=()

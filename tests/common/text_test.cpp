@@ -51,8 +51,9 @@ TEST(Casing, LettersWithPartnersInTheCodePage) {
 
 TEST(Paths, TextsBecomeUtf8Paths) {
   EXPECT_EQ(PathFromText("/tmp/caf\xE9").string(), "/tmp/caf\xC3\xA9");
-  EXPECT_EQ(TextFromPath("/tmp/caf\xC3\xA9"), "/tmp/caf\xE9");
-  EXPECT_EQ(TextFromPath("/tmp/\xE4\xB8\xAD"), "/tmp/?");
+  // Built from UTF-8 explicitly: a path from a plain string is not UTF-8 everywhere.
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/caf\u00E9")), "/tmp/caf\xE9");
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/\u4E2D")), "/tmp/?");
 }
 
 }  // namespace

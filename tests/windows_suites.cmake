@@ -1,0 +1,10 @@
+# The suites of the Windows build: those that need neither the file calls nor the file store
+# (text conversion, captions, the store file's format). Left out until the file calls have
+# a Windows form: the reader, unpacking and object-ID suites (they read through common/io.cpp),
+# the file store's suites and the tool's.
+quindle_add_test(NAME common_tests SOURCES common/text_test.cpp LIBRARIES quindle::common)
+quindle_add_test(NAME cutscene_tests SOURCES cutscene/captions_test.cpp
+                 LIBRARIES quindle::cutscene)
+quindle_add_test(NAME settings_tests
+                 SOURCES settings/registry_file_test.cpp settings/utf16_text_test.cpp
+                 LIBRARIES quindle::settings)
