@@ -4,7 +4,9 @@
 // and a registry that records the calls made through it.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_registry.h"
 #include "settings/memory_registry.h"
+#ifdef _WIN32
+#include "tests/settings/windows_backend.h"
+#else
+#include "settings/file_registry.h"
 #include "testsupport/files.h"
+#endif
 
 namespace quindle::testing {
 
+#ifndef _WIN32
 struct FileBackend {
   static constexpr const char* kName = "File";
 
@@ -51,7 +58,9 @@ struct FileBackend {
     ::chmod(store.parent_path().c_str(), 0555);
     if (!DropRootPrivileges()) std::abort();
   }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
+#endif
 
 struct MemoryBackend {
   static constexpr const char* kName = "Memory";
@@ -62,9 +71,14 @@ struct MemoryBackend {
   // What the content would be as a store file.
   std::string StoreBytes() const { return SerializeRegistryFile(registry.content()); }
   void DenyWrites() { registry.DenyWrites(); }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
 
+#ifdef _WIN32
+using Backends = ::testing::Types<WindowsBackend, MemoryBackend>;
+#else
 using Backends = ::testing::Types<FileBackend, MemoryBackend>;
+#endif
 
 struct BackendNames {
   template <typename Backend>
