@@ -23,7 +23,9 @@ const HKEY kPlatformCurrentUser = HKEY_CURRENT_USER;
 namespace quindle::testing {
 namespace {
 
-constexpr const char* kTestsKey = "Software\\Quindle tests";
+// No key is shared by the tests: one that removed a shared key as it became empty could remove
+// it while another, in a process of its own, is making its keys below it.
+constexpr const char* kTestKeyPrefix = "Software\\Quindle test ";
 
 // The key of the running test's next backend: a test can have several at once.
 std::string NextStandInsKey() {
@@ -36,7 +38,7 @@ std::string NextStandInsKey() {
     lastTestName = testName;
     backendsOfTest = 0;
   }
-  return std::string(kTestsKey) + "\\" + testName + " #" + std::to_string(++backendsOfTest);
+  return kTestKeyPrefix + testName + " #" + std::to_string(++backendsOfTest);
 }
 
 void SetValuesInNameOrder(std::vector<RegistryValue> values, RegistryKey& key) {
@@ -123,11 +125,7 @@ StandInRoots::StandInRoots() : key_(NextStandInsKey()) {
   }
 }
 
-StandInRoots::~StandInRoots() {
-  RemoveKey(key_);
-  // Gone only when no other test's keys are left in it.
-  ::RegDeleteKeyW(kPlatformCurrentUser, WideFromText(kTestsKey).c_str());
-}
+StandInRoots::~StandInRoots() { RemoveKey(key_); }
 
 std::optional<RegistryTree> StandInRoots::Read() const {
   RegistryTree tree;

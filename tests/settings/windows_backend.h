@@ -1,7 +1,7 @@
 #pragma once
 
 // The Windows registry as a backend of the settings tests. Each backend works on stand-ins for
-// the seven root keys below a key of its own, HKEY_CURRENT_USER\Software\Quindle tests\ and the
+// the seven root keys below a key of its own, HKEY_CURRENT_USER\Software\Quindle test and the
 // test's name, made anew for it and removed with it, so that a test never reaches the keys of
 // the user who runs it.
 
