@@ -33,7 +33,9 @@ if(QUINDLE_BUILD_TESTS)
     target_compile_options(${library} PRIVATE -w)
   endforeach()
 
-  # ctest runs the test programs under Wine, in a Wine prefix of this build tree.
+  # ctest runs the test programs under Wine, in a Wine prefix of this build tree. Their cases
+  # are listed when the tests run, not after each link, so that building needs no Wine.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run
                                     ${CMAKE_BINARY_DIR}/wine-prefix)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
