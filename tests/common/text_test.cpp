@@ -57,8 +57,9 @@ TEST(Casing, LettersWithPartnersInTheCodePage) {
 
 TEST(Paths, TextsBecomeUtf8Paths) {
   EXPECT_EQ(PathFromText("/tmp/caf\xE9").string(), "/tmp/caf\xC3\xA9");
-  EXPECT_EQ(TextFromPath("/tmp/caf\xC3\xA9"), "/tmp/caf\xE9");
-  EXPECT_EQ(TextFromPath("/tmp/\xE4\xB8\xAD"), "/tmp/?");
+  // Built from UTF-8 explicitly: a path from a plain string is not UTF-8 everywhere.
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/caf\u00E9")), "/tmp/caf\xE9");
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/\u4E2D")), "/tmp/?");
 }
 
 TEST(VisibleText, ControlCharactersShowAsEscapes) {
@@ -77,6 +78,11 @@ TEST(VisibleText, ControlCharactersShowAsEscapes) {
   EXPECT_EQ(DisplayWidth("caf\xC3\xA9 \xE2\x82\xAC"), 6u);
 }
 
+// A path of the given UTF-8 bytes; where paths are not bytes (Windows), only of valid UTF-8.
+std::filesystem::path PathOfUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TEST(PathText, PathsShowTheirBytesOnOneLine) {
   const struct {
     std::string bytes;
@@ -87,12 +93,19 @@ TEST(PathText, PathsShowTheirBytesOnOneLine) {
       {"/tmp/a\nb\tc\rd", "/tmp/a\\nb\\tc\\rd"},
       {std::string("/tmp/a\0b", 8), "/tmp/a\\0b"},
       {"/tmp/\x1B[31m\x7F", "/tmp/\\x1B[31m\\x7F"},
-      {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},      // U+0085, a C1 control
-      {"/tmp/\xFF\xC3 \xC0\xAF", "/tmp/\\xFF\\xC3 \\xC0\\xAF"},  // not UTF-8
+      {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},  // U+0085, a C1 control
       {"/tmp/back\\slash \"q\"", "/tmp/back\\\\slash \"q\""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PathText(std::filesystem::path(c.bytes)), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(PathText(PathOfUtf8(c.bytes)), c.shown) << c.shown;
+}
+
+TEST(PathText, BytesThatAreNotUtf8ShowAsEscapes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows path is UTF-16 and cannot hold bytes that are not UTF-8";
+#else
+  EXPECT_EQ(PathText(std::filesystem::path("/tmp/\xFF\xC3 \xC0\xAF")),
+            "/tmp/\\xFF\\xC3 \\xC0\\xAF");
+#endif
 }
 
 }  // namespace

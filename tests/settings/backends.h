@@ -10,13 +10,17 @@
 //   Content()          the registry's keys and values as a RegistryContent, null (failing the
 //                      test) when they cannot be read;
 //   StoreBytes()       the content as a store file would hold it, to compare before and after;
+//   AsListed(text)     a store text with its values in the order that StoreBytes() lists them
+//                      (the Windows registry lists a key's values by name);
 //   DenyWrites()       takes write access away for the rest of the process (called only in a
 //                      child process, inside EXPECT_EXIT).
 // Adding a backend to Backends runs the registry contract, Register_Mod's tests and the
 // loader's tests on it.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/memory_registry.h"
+#ifdef _WIN32
+#include "tests/settings/windows_backend.h"
+#else
 #include "settings/store/file_registry.h"
 #include "testsupport/files.h"
-#include "testsupport/memory_registry.h"
+#endif
 
 namespace quindle::testing {
 
+#ifndef _WIN32
 struct FileBackend {
   static constexpr const char* kName = "File";
 
@@ -65,7 +74,9 @@ struct FileBackend {
     ::chmod(store.parent_path().c_str(), 0555);
     if (!DropRootPrivileges()) std::abort();
   }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
+#endif
 
 struct MemoryBackend {
   static constexpr const char* kName = "Memory";
@@ -78,9 +89,14 @@ struct MemoryBackend {
   // What the content would be as a store file.
   std::string StoreBytes() const { return WriteExportText(registry.content()); }
   void DenyWrites() { registry.DenyWrites(); }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
 
+#ifdef _WIN32
+using Backends = ::testing::Types<WindowsBackend, MemoryBackend>;
+#else
 using Backends = ::testing::Types<FileBackend, MemoryBackend>;
+#endif
 
 struct BackendNames {
   template <typename Backend>
