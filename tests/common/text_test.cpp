@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace quindle {
 namespace {
 
@@ -62,6 +64,18 @@ TEST(Paths, TextsBecomeUtf8Paths) {
   EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/\u4E2D")), "/tmp/?");
 }
 
+TEST(Paths, Utf8TextsAndPathsConvertBothWays) {
+  const std::string name = "/tmp/caf\xC3\xA9/\xE4\xB8\xAD.bin";  // café, 中
+  EXPECT_EQ(PathFromUtf8(name), std::filesystem::path(u8"/tmp/caf\u00E9/\u4E2D.bin"));
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(name)), name);
+  // A byte that is not part of valid UTF-8 stays where paths are bytes, and where they are
+  // UTF-16 becomes U+FFFD.
+  const std::string damaged = "/tmp/a\xFF.bin";
+  constexpr bool kPathsAreBytes = std::is_same_v<std::filesystem::path::value_type, char>;
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(damaged)),
+            kPathsAreBytes ? damaged : std::string("/tmp/a\xEF\xBF\xBD.bin"));
+}
+
 TEST(VisibleText, ControlCharactersShowAsEscapes) {
   const struct {
     std::string text;
@@ -94,7 +108,10 @@ TEST(PathText, PathsShowTheirBytesOnOneLine) {
       {std::string("/tmp/a\0b", 8), "/tmp/a\\0b"},
       {"/tmp/\x1B[31m\x7F", "/tmp/\\x1B[31m\\x7F"},
       {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},  // U+0085, a C1 control
-      {"/tmp/back\\slash \"q\"", "/tmp/back\\\\slash \"q\""},
+      {"/tmp/back\\slash \"q\"",
+       // The folder separator of Windows shows as itself.
+       std::filesystem::path::preferred_separator == L'\\' ? "/tmp/back\\slash \"q\""
+                                                           : "/tmp/back\\\\slash \"q\""},
   };
   for (const auto& c : cases) EXPECT_EQ(PathText(PathOfUtf8(c.bytes)), c.shown) << c.shown;
 }

@@ -13,7 +13,7 @@
 //   AsListed(text)     a store text with its values in the order that StoreBytes() lists them
 //                      (the Windows registry lists a key's values by name);
 //   DenyWrites()       takes write access away for the rest of the process (called only in a
-//                      child process, inside EXPECT_EXIT).
+//                      child process, inside EXPECT_EXIT, once the registry holds a value).
 // Adding a backend to Backends runs the registry contract, Register_Mod's tests and the
 // loader's tests on it.
 
@@ -29,17 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "settings/store/file_registry.h"
+#include "testsupport/files.h"
 #include "testsupport/memory_registry.h"
 #ifdef _WIN32
 #include "tests/settings/windows_backend.h"
-#else
-#include "settings/store/file_registry.h"
-#include "testsupport/files.h"
 #endif
 
 namespace quindle::testing {
 
-#ifndef _WIN32
 struct FileBackend {
   static constexpr const char* kName = "File";
 
@@ -69,14 +67,21 @@ struct FileBackend {
   // folder become read-only, and a process running as root becomes "nobody", for whom that
   // binds. Call only in a child process, inside EXPECT_EXIT.
   void DenyWrites() {
+#ifdef _WIN32
+    // The read-only attribute binds every user, administrators too; a folder has none that
+    // binds, so the store must be there to be made read-only.
+    if (!std::filesystem::exists(store)) std::abort();
+    std::filesystem::permissions(
+        store, std::filesystem::perms::all & ~std::filesystem::perms::owner_write);
+#else
     std::filesystem::create_directories(store.parent_path());
     if (std::filesystem::exists(store)) ::chmod(store.c_str(), 0444);
     ::chmod(store.parent_path().c_str(), 0555);
     if (!DropRootPrivileges()) std::abort();
+#endif
   }
   static std::string AsListed(const std::string& storeText) { return storeText; }
 };
-#endif
 
 struct MemoryBackend {
   static constexpr const char* kName = "Memory";
@@ -93,7 +98,7 @@ struct MemoryBackend {
 };
 
 #ifdef _WIN32
-using Backends = ::testing::Types<WindowsBackend, MemoryBackend>;
+using Backends = ::testing::Types<WindowsBackend, FileBackend, MemoryBackend>;
 #else
 using Backends = ::testing::Types<FileBackend, MemoryBackend>;
 #endif
