@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/path_option.h"
 #include "cli/visible_text.h"
 #include "view/view.h"
 
@@ -97,7 +98,7 @@ void AddListCommand(CLI::App& app, CommandRun& run) {
       "A name ending in \".pak\" (letter case counts) is unpacked and read as 30 records of "
       "game version 4, any other as 44 records of game version 5. With --objects, actors are "
       "named from that game version's column; without it, only slot -1 has a row (\"None\").");
-  command->add_option("FILE", options->file, "cut-scene table or package")->required();
+  AddPathOption(*command, "FILE", options->file, "cut-scene table or package")->required();
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &run] { run.exitCode = RunList(*options, run.out, run.err); });
 }

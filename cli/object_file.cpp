@@ -1,5 +1,6 @@
 #include "cli/object_file.h"
 
+#include "cli/path_option.h"
 #include "common/io.h"
 
 namespace quindle::cli {
@@ -14,7 +15,7 @@ ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
 }
 
 ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)
-    : option_(command.add_option("--objects", path_, description)) {}
+    : option_(AddPathOption(command, "--objects", path_, description)) {}
 
 ObjectTablesResult ObjectFileOption::LoadIfGiven() const {
   // An empty name given on purpose is a file that cannot be found, not a missing option.

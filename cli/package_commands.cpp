@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/path_option.h"
 #include "common/io.h"
 #include "cutscene/pak.h"
 
@@ -70,8 +71,8 @@ void AddUnpackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes exactly the bytes the viewer reads: as many as the package declares, zero where "
       "the stream gives less.");
-  command->add_option("PAK", options->input, "package to unpack")->required();
-  command->add_option("-o,--output", options->output, "plain table to write")->required();
+  AddPathOption(*command, "PAK", options->input, "package to unpack")->required();
+  AddPathOption(*command, "-o,--output", options->output, "plain table to write")->required();
   command->callback([options, &run] { run.exitCode = RunUnpack(*options, run.out, run.err); });
 }
 
@@ -81,8 +82,8 @@ void AddPackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes the table's length as 32-bit little-endian, then one zlib stream of it; "
       "unpacking the package gives the table back byte for byte.");
-  command->add_option("BIN", options->input, "plain table to pack")->required();
-  command->add_option("-o,--output", options->output, "package to write")->required();
+  AddPathOption(*command, "BIN", options->input, "plain table to pack")->required();
+  AddPathOption(*command, "-o,--output", options->output, "package to write")->required();
   command->add_option("--level", options->level, "zlib compression level")
       ->check(CLI::Range(0, 9))
       ->capture_default_str();

@@ -283,6 +283,8 @@ Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
 
 std::filesystem::path ExecutableDirectory() { return platform::ExecutableDirectory(); }
 
+std::string SystemErrorText(int code) { return platform::SystemErrorText(code); }
+
 std::filesystem::path UserSettingsFolder() { return platform::UserSettingsFolder(); }
 
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {

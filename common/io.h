@@ -199,6 +199,10 @@ Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
 // The folder that holds the running program's executable.
 std::filesystem::path ExecutableDirectory();
 
+// The system's own text for an error code that it gave: errno, or on Windows GetLastError() and
+// the registry calls' codes.
+std::string SystemErrorText(int code);
+
 // The folder where the user's programs keep their settings: $XDG_CONFIG_HOME where it is an
 // absolute path, else ~/.config, on POSIX systems; the roaming application-data folder
 // (%APPDATA%) on Windows.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "settings/store/registry_content.h"
 #include "settings/utf16_text.h"
@@ -33,6 +34,52 @@ namespace {
 constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 std::size_t RootIndex(HKEY root) { return root - kPredefinedRootKeys.front().key; }
+
+// Reads the values and sub-keys of an open platform key into key.
+LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
+  DWORD subKeyCount = 0, longestSubKey = 0, valueCount = 0, longestValueName = 0, largestData = 0;
+  if (const LONG status = ::RegQueryInfoKeyW(platformKey, nullptr, nullptr, nullptr, &subKeyCount,
+                                             &longestSubKey, nullptr, &valueCount,
+                                             &longestValueName, &largestData, nullptr, nullptr);
+      status != ERROR_SUCCESS) {
+    return status;
+  }
+  std::vector<wchar_t> name(std::max(longestSubKey, longestValueName) + 1);
+  std::vector<std::uint8_t> data(largestData + 1);
+  for (DWORD i = 0; i < valueCount; ++i) {
+    auto nameLength = static_cast<DWORD>(name.size());
+    auto dataSize = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    if (const LONG status = ::RegEnumValueW(platformKey, i, name.data(), &nameLength, nullptr,
+                                            &type, data.data(), &dataSize);
+        status != ERROR_SUCCESS) {
+      return status;
+    }
+    key.SetValue(TextFromWide(std::wstring_view(name.data(), nameLength)), type,
+                 DataFromStored(type, std::span(data.data(), dataSize)));
+  }
+  for (DWORD i = 0; i < subKeyCount; ++i) {
+    auto nameLength = static_cast<DWORD>(name.size());
+    if (const LONG status = ::RegEnumKeyExW(platformKey, i, name.data(), &nameLength, nullptr,
+                                            nullptr, nullptr, nullptr);
+        status != ERROR_SUCCESS) {
+      return status;
+    }
+    ::HKEY platformSubKey = nullptr;
+    if (const LONG status = ::RegOpenKeyExW(platformKey, name.data(), 0, KEY_READ | KEY_WOW64_64KEY,
+                                            &platformSubKey);
+        status != ERROR_SUCCESS) {
+      return status;
+    }
+    bool created = false;
+    const LONG status =
+        ReadKey(platformSubKey,
+                key.SubKey(TextFromWide(std::wstring_view(name.data(), nameLength)), created));
+    ::RegCloseKey(platformSubKey);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  return ERROR_SUCCESS;
+}
 
 }  // namespace
 
@@ -183,6 +230,24 @@ LONG WindowsRegistry::RegSetValueExA(HKEY key, const std::string& valueName,
   if (IsTextType(type)) stored.insert(stored.end(), {'?', 0});
   return ::RegSetValueExW(platformKey->get(), WideFromText(valueName).c_str(), 0, type,
                           stored.data(), storedSize);
+}
+
+LONG WindowsRegistry::ReadInto(HKEY root, const std::string& subKey,
+                               RegistryContent& content) const {
+  const auto path = SplitKeyPath(subKey);
+  if (!path || !IsPredefinedRootKey(root)) return ERROR_FILE_NOT_FOUND;
+  const auto parent = Resolve(root);
+  if (!parent) return parent.error();
+  ::HKEY opened = nullptr;
+  if (const LONG status = ::RegOpenKeyExW(parent->get(), WideFromText(subKey).c_str(), 0,
+                                          KEY_READ | KEY_WOW64_64KEY, &opened);
+      status != ERROR_SUCCESS) {
+    return status;
+  }
+  bool created = false;
+  const LONG status = ReadKey(opened, *content.Create(root, *path, created));
+  ::RegCloseKey(opened);
+  return status;
 }
 
 LONG WindowsRegistry::RegCloseKey(HKEY key) {

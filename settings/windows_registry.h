@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "settings/registry_api.h"
+#include "settings/store/registry_content.h"
 
 // The platform's key handle type, declared as <windows.h> declares it; that header itself stays
 // out of here, since its macros take the names that registry_api.h uses.
@@ -50,6 +51,10 @@ class WindowsRegistry final : public RegistryApi {
   LONG RegSetValueExA(HKEY key, const std::string& valueName, std::uint32_t reserved,
                       std::uint32_t type, const std::uint8_t* data, std::uint32_t size) override;
   LONG RegCloseKey(HKEY key) override;
+
+  // Reads the key at subKey of root and every key below it into content, each key's values in
+  // the order that the registry lists them; the code of the call that failed, or ERROR_SUCCESS.
+  LONG ReadInto(HKEY root, const std::string& subKey, RegistryContent& content) const;
 
   // Handles given out and not yet closed.
   std::size_t OpenHandleCount() const { return handles_.size(); }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
 #include <vector>
 
 #include "common/text.h"
@@ -56,52 +54,6 @@ void CopyInNameOrder(const RegistryKey& from, RegistryKey& to) {
   }
 }
 
-// Reads the values and sub-keys of an open platform key into key; false when one cannot be read.
-bool ReadKey(::HKEY platformKey, RegistryKey& key) {
-  DWORD subKeyCount = 0, longestSubKey = 0, valueCount = 0, longestValueName = 0, largestData = 0;
-  if (::RegQueryInfoKeyW(platformKey, nullptr, nullptr, nullptr, &subKeyCount, &longestSubKey,
-                         nullptr, &valueCount, &longestValueName, &largestData, nullptr,
-                         nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  std::vector<wchar_t> name(std::max(longestSubKey, longestValueName) + 1);
-  std::vector<std::uint8_t> data(largestData + 1);
-  std::vector<RegistryValue> values;
-  for (DWORD i = 0; i < valueCount; ++i) {
-    auto nameLength = static_cast<DWORD>(name.size());
-    auto dataSize = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    if (::RegEnumValueW(platformKey, i, name.data(), &nameLength, nullptr, &type, data.data(),
-                        &dataSize) != ERROR_SUCCESS) {
-      return false;
-    }
-    values.push_back({TextFromWide(std::wstring_view(name.data(), nameLength)),
-                      type,
-                      DataFromStored(type, std::span(data.data(), dataSize)),
-                      {}});
-  }
-  SetValuesInNameOrder(std::move(values), key);
-  for (DWORD i = 0; i < subKeyCount; ++i) {
-    auto nameLength = static_cast<DWORD>(name.size());
-    if (::RegEnumKeyExW(platformKey, i, name.data(), &nameLength, nullptr, nullptr, nullptr,
-                        nullptr) != ERROR_SUCCESS) {
-      return false;
-    }
-    ::HKEY platformSubKey = nullptr;
-    if (::RegOpenKeyExW(platformKey, name.data(), 0, KEY_READ | KEY_WOW64_64KEY, &platformSubKey) !=
-        ERROR_SUCCESS) {
-      return false;
-    }
-    bool created = false;
-    const bool read =
-        ReadKey(platformSubKey,
-                key.SubKey(TextFromWide(std::wstring_view(name.data(), nameLength)), created));
-    ::RegCloseKey(platformSubKey);
-    if (!read) return false;
-  }
-  return true;
-}
-
 void RemoveKey(const std::string& key) {
   const LONG status = ::RegDeleteTreeW(kPlatformCurrentUser, WideFromText(key).c_str());
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
@@ -130,23 +82,21 @@ StandInRoots::StandInRoots() : key_(NextStandInsKey()) {
 StandInRoots::~StandInRoots() { RemoveKey(key_); }
 
 std::optional<RegistryContent> StandInRoots::Read() const {
-  RegistryContent tree;
+  // Through a registry of its own on the same stand-ins, which holds no handle of the test's.
+  WindowsRegistry registry(key_);
+  RegistryContent read;
   for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    const std::string standIn = key_ + "\\" + std::string(root.name);
-    ::HKEY platformKey = nullptr;
-    if (::RegOpenKeyExW(kPlatformCurrentUser, WideFromText(standIn).c_str(), 0,
-                        KEY_READ | KEY_WOW64_64KEY, &platformKey) != ERROR_SUCCESS) {
-      ADD_FAILURE() << "cannot open HKEY_CURRENT_USER\\" << standIn;
-      return std::nullopt;
-    }
-    const bool read = ReadKey(platformKey, *tree.Root(root.key));
-    ::RegCloseKey(platformKey);
-    if (!read) {
-      ADD_FAILURE() << "cannot read below HKEY_CURRENT_USER\\" << standIn;
+    if (const LONG status = registry.ReadInto(root.key, "", read); status != ERROR_SUCCESS) {
+      ADD_FAILURE() << "cannot read below HKEY_CURRENT_USER\\" << key_ << "\\" << root.name
+                    << ": error " << status;
       return std::nullopt;
     }
   }
-  return tree;
+  RegistryContent sorted;
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    CopyInNameOrder(*read.Root(root.key), *sorted.Root(root.key));
+  }
+  return sorted;
 }
 
 std::string WithValuesInNameOrder(const std::string& storeText) {
