@@ -101,16 +101,19 @@ TEST(WriteFileAtomically, ReplacesALongerFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-// Permissions bind only without root's privileges, so these checks run as "nobody" in a child.
+// Permissions bind only without root's privileges, so on POSIX systems these checks run as
+// "nobody" in a child.
 TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
-#ifdef _WIN32
-  GTEST_SKIP() << "it drops root privileges, which Windows has not; the read-only attribute is not "
-                  "yet tried here";
-#else
   TempDir dir;
   const fs::path readOnly = dir / "ro.bin";
   WriteFileBytes(readOnly, "old");
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  // The read-only attribute binds every user, administrators too, so no child is needed.
+  const Bytes bytes{'x'};
+  auto refused = WriteFileAtomically(readOnly, bytes);
+  EXPECT_TRUE(!refused && refused.error().code == IoError::AccessDenied);
+#else
   EXPECT_EXIT(
       {
         if (!DropRootPrivileges()) std::exit(2);
@@ -119,9 +122,9 @@ TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
         std::exit(!refused && refused.error().code == IoError::AccessDenied ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
   EXPECT_EQ(ReadFileBytes(readOnly), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-#endif
 }
 
 TEST(WriteFileAtomically, FolderAndMissingFolderAreRefused) {
