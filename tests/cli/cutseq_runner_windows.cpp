@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/io.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 
@@ -69,9 +70,15 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+  // Why the program did not run, for the failing test to show.
+  std::string notRun;
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    notRun = "cannot capture the output: " + SystemErrorText(static_cast<int>(::GetLastError()));
+  } else if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &process)) {
+    notRun = "cannot start " + std::string(CUTSEQ_PATH) + ": " +
+             SystemErrorText(static_cast<int>(::GetLastError()));
+  } else {
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
         ::GetExitCodeProcess(process.hProcess, &exitCode)) {
@@ -83,7 +90,7 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, Privileges privil
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
   run.out = ReadFileBytes(outPath);
-  run.err = ReadFileBytes(errPath);
+  run.err = ReadFileBytes(errPath) + notRun;
   return run;
 }
 
