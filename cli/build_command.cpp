@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/path_option.h"
 #include "cli/table_document.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
@@ -127,9 +128,9 @@ void AddBuildCommand(CLI::App& app, CommandRun& run) {
       "everything else. A document of only a header and records builds a new table. An output "
       "named \".pak\" (letter case counts) gets a package, any other a plain table.");
   auto* document =
-      command->add_option("DOC", options->document, "JSON document, - for standard input");
-  auto* output = command->add_option("-o,--output", options->output,
-                                     "table or package to write, - for standard output");
+      AddPathOption(*command, "DOC", options->document, "JSON document, - for standard input");
+  auto* output = AddPathOption(*command, "-o,--output", options->output,
+                               "table or package to write, - for standard output");
   auto* table = command->add_flag_callback(
       "--table", [options] { options->kind = BuildKind::Table; }, "write a plain table");
   auto* package = command->add_flag_callback(

@@ -9,6 +9,7 @@
 #include "cli/failure.h"
 #include "cli/findings.h"
 #include "cli/object_file.h"
+#include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
 #include "cutscene/pak.h"
@@ -85,7 +86,7 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
       "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
       "there is nothing to report, 1 when there is.");
   auto options = std::make_shared<CheckOptions>(*command);
-  command->add_option("FILE", options->file, "cut-scene table or package, - for standard input")
+  AddPathOption(*command, "FILE", options->file, "cut-scene table or package, - for standard input")
       ->required();
   command->callback([options, &run] {
     options->objects.RefuseSharedStandardInput(options->file);

@@ -71,6 +71,8 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
       "cutseq");
   app.set_version_flag("--version", std::string("cutseq ") + QUINDLE_VERSION);
   app.require_subcommand(1);
+  // "/games/cutseq.bin" is a path, never an option, on every system.
+  app.allow_windows_style_options(false);
 
   CommandRun run{out, err};
   for (const AddCommand add : kCommands) add(app, run);

@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "cli/visible_text.h"
 #include "view/view.h"
@@ -100,7 +101,7 @@ void AddListCommand(CLI::App& app, CommandRun& run) {
       "named from that game version's column; without it, only slot -1 has a row (\"None\"). "
       "Standard input (-) has no name and is read as a plain table; a package comes through "
       "it unpacked: cutseq unpack - -o - | cutseq list -.");
-  command->add_option("FILE", options->file, "cut-scene table or package, - for standard input")
+  AddPathOption(*command, "FILE", options->file, "cut-scene table or package, - for standard input")
       ->required();
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &run] {

@@ -1,5 +1,6 @@
 #include "cli/object_file.h"
 
+#include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
 
@@ -15,7 +16,7 @@ ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
 }
 
 ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)
-    : option_(command.add_option("--objects", path_, description)) {}
+    : option_(AddPathOption(command, "--objects", path_, description)) {}
 
 void ObjectFileOption::RefuseSharedStandardInput(const std::filesystem::path& input) const {
   if (option_->count() > 0 && IsStandardStream(path_) && IsStandardStream(input)) {

@@ -9,6 +9,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
+#include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "cli/visible_text.h"
 
@@ -69,7 +70,8 @@ void AddObjectsCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Object names and values of game versions 1 to 5 and the 81 mesh names. The text output "
       "leaves out slots without a name or value; --json holds them all.");
-  command->add_option("OBJFILE", options->file, "object-ID file, - for standard input")->required();
+  AddPathOption(*command, "OBJFILE", options->file, "object-ID file, - for standard input")
+      ->required();
   command->add_flag("--json", options->json, "print one JSON object, empty slots included");
   command->callback([options, &run] { run.exitCode = RunObjects(*options, run.out, run.err); });
 }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/cutscene_file.h"
 #include "cli/failure.h"
+#include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
 #include "cutscene/pak.h"
@@ -75,8 +76,10 @@ void AddUnpackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes exactly the bytes the viewer reads: as many as the package declares, zero where "
       "the stream gives less.");
-  command->add_option("PAK", options->input, "package to unpack, - for standard input")->required();
-  command->add_option("-o,--output", options->output, "plain table to write, - for standard output")
+  AddPathOption(*command, "PAK", options->input, "package to unpack, - for standard input")
+      ->required();
+  AddPathOption(*command, "-o,--output", options->output,
+                "plain table to write, - for standard output")
       ->required();
   command->callback([options, &run] { run.exitCode = RunUnpack(*options, run.out, run.err); });
 }
@@ -87,9 +90,9 @@ void AddPackCommand(CLI::App& app, CommandRun& run) {
   command->footer(
       "Writes the table's length as 32-bit little-endian, then one zlib stream of it; "
       "unpacking the package gives the table back byte for byte.");
-  command->add_option("BIN", options->input, "plain table to pack, - for standard input")
+  AddPathOption(*command, "BIN", options->input, "plain table to pack, - for standard input")
       ->required();
-  command->add_option("-o,--output", options->output, "package to write, - for standard output")
+  AddPathOption(*command, "-o,--output", options->output, "package to write, - for standard output")
       ->required();
   command->add_option("--level", options->level, "zlib compression level")
       ->check(CLI::Range(0, 9))

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/columns.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/path_option.h"
 #include "cli/visible_text.h"
 #include "common/text.h"
 #include "settings/settings_mod.h"
@@ -55,21 +57,14 @@ struct SettingsOptions {
   std::string objectsFile;
 };
 
-}  // namespace
+// The viewer's key below HKEY_LOCAL_MACHINE (kObjectIdFileKey), which holds every setting.
+constexpr std::string_view kViewerSubKey = "Software\\Osmarin";
 
-int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
-  FileRegistry registry(store);
-  auto content = registry.Content();
-  if (!content) {
-    ReportError(err, DescribeStoreFailure(content.error()));
-    return kExitFailure;
-  }
-  std::error_code ignored;
-  out << PathText(store) << ": registry store"
-      << (std::filesystem::exists(store, ignored) ? "" : ", empty: no file yet") << '\n';
-
+// The keys and values of a registry's content, a key on each line and its values below it, in
+// columns.
+void PrintListing(const RegistryContent& content, std::ostream& out) {
   std::vector<ListingLine> lines;
-  ForEachShownKey(*content.value(), [&](const std::string& path, const RegistryKey& key) {
+  ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
     lines.push_back({Utf8FromText(path), {}});
     for (const RegistryValue& value : key.values()) lines.push_back({{}, ValueCells(value)});
   });
@@ -84,17 +79,17 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
       out << "    " << columns.Line(line.cells) << '\n';
     }
   }
-  return kExitSuccess;
 }
 
-int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path, std::ostream& out,
-                   std::ostream& err) {
+// The object-ID file's path as the viewer's text, or nullopt, having said why it cannot be
+// stored.
+std::optional<std::string> StorablePath(std::string_view utf8Path, std::ostream& err) {
   const auto path = TextFromUtf8(utf8Path);
   if (!path) {
     ReportError(err,
                 "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
                 "represent, so the viewer could not open it");
-    return kExitFailure;
+    return std::nullopt;
   }
   if (const auto fault = FindObjectIdFilePathFault(*path)) {
     switch (*fault) {
@@ -109,9 +104,57 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
                     "back, so it would open another file; give the path without leading blanks");
         break;
     }
+    return std::nullopt;
+  }
+  return path;
+}
+
+void ReportStored(const std::string& storeName, const std::string& path, std::string_view utf8Path,
+                  std::ostream& out, std::ostream& err) {
+  out << storeName << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
+      << QuotedText(path)
+      << (path.empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
+  if (!path.empty() && PathFromUtf8(utf8Path).is_relative()) {
+    ReportError(err, "warning: " + QuotedText(path) +
+                         " is a relative path, which the viewer opens from whatever folder it is "
+                         "started in");
+  }
+}
+
+}  // namespace
+
+int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
+  FileRegistry registry(store);
+  auto content = registry.Content();
+  if (!content) {
+    ReportError(err, DescribeStoreFailure(content.error()));
     return kExitFailure;
   }
+  std::error_code ignored;
+  out << PathText(store) << ": registry store"
+      << (std::filesystem::exists(store, ignored) ? "" : ", empty: no file yet") << '\n';
+  PrintListing(*content.value(), out);
+  return kExitSuccess;
+}
 
+int ListSettings(const SystemRegistry& system, std::ostream& out, std::ostream& err) {
+  RegistryContent content;
+  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kViewerSubKey), content);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    ReportError(err,
+                "cannot read " + std::string(kObjectIdFileKey) + ": " + system.describe(status));
+    return kExitFailure;
+  }
+  out << system.name << ": " << kObjectIdFileKey
+      << (status == ERROR_FILE_NOT_FOUND ? ", empty: no such key yet" : "") << '\n';
+  PrintListing(content, out);
+  return kExitSuccess;
+}
+
+int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path, std::ostream& out,
+                   std::ostream& err) {
+  const auto path = StorablePath(utf8Path, err);
+  if (!path) return kExitFailure;
   FileRegistry registry(store);
   const LONG status = StoreObjectIdFilePath(registry, *path);
   if (status != ERROR_SUCCESS) {
@@ -120,23 +163,37 @@ int SetObjectsFile(const std::filesystem::path& store, std::string_view utf8Path
     ReportError(err, "cannot store " + std::string(kObjectIdFileValue) + ": " + why);
     return kExitFailure;
   }
-  out << PathText(store) << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
-      << QuotedText(*path)
-      << (path->empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
-  if (!path->empty() && std::filesystem::path(std::string(utf8Path)).is_relative()) {
-    ReportError(err, "warning: " + QuotedText(*path) +
-                         " is a relative path, which the viewer opens from whatever folder it is "
-                         "started in");
+  ReportStored(PathText(store), *path, utf8Path, out, err);
+  return kExitSuccess;
+}
+
+int SetObjectsFile(const SystemRegistry& system, std::string_view utf8Path, std::ostream& out,
+                   std::ostream& err) {
+  const auto path = StorablePath(utf8Path, err);
+  if (!path) return kExitFailure;
+  const LONG status = StoreObjectIdFilePath(*system.registry, *path);
+  if (status != ERROR_SUCCESS) {
+    ReportError(err,
+                "cannot store " + std::string(kObjectIdFileValue) + ": " + system.describe(status));
+    return kExitFailure;
   }
+  ReportStored(system.name, *path, utf8Path, out, err);
   return kExitSuccess;
 }
 
 void AddSettingsCommand(CLI::App& app, CommandRun& run) {
   auto options = std::make_shared<SettingsOptions>();
+  // The system's registry where it has one, unless --store names a store file.
+  std::shared_ptr<const SystemRegistry> systemRegistry;
+  if (auto opened = OpenSystemRegistry()) {
+    systemRegistry = std::make_shared<const SystemRegistry>(std::move(*opened));
+  }
   CLI::App* settings =
       app.add_subcommand("settings", "List the viewer's settings as its registry store holds them");
-  const std::string storeHelp = "registry store file (default " + PathText(options->store) + ")";
-  settings->add_option("--store", options->store, storeHelp);
+  const std::string storeHelp =
+      "registry store file (default " +
+      (systemRegistry ? "the " + systemRegistry->name + " itself" : PathText(options->store)) + ")";
+  CLI::Option* listStore = AddPathOption(*settings, "--store", options->store, storeHelp);
   settings->require_subcommand(0, 1);
 
   CLI::App* setObjects = settings->add_subcommand(
@@ -145,15 +202,21 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run) {
       ->add_option("PATH", options->objectsFile,
                    "the object-ID file; empty text for the one beside the viewer")
       ->required();
-  setObjects->add_option("--store", options->store, storeHelp);
-  setObjects->callback([options, &run] {
-    run.exitCode = SetObjectsFile(options->store, options->objectsFile, run.out, run.err);
+  CLI::Option* setStore = AddPathOption(*setObjects, "--store", options->store, storeHelp);
+  const auto onSystemRegistry = [=] {
+    return systemRegistry && listStore->count() == 0 && setStore->count() == 0;
+  };
+  setObjects->callback([options, systemRegistry, onSystemRegistry, &run] {
+    run.exitCode = onSystemRegistry()
+                       ? SetObjectsFile(*systemRegistry, options->objectsFile, run.out, run.err)
+                       : SetObjectsFile(options->store, options->objectsFile, run.out, run.err);
     if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 
-  settings->callback([settings, setObjects, options, &run] {
+  settings->callback([settings, setObjects, options, systemRegistry, onSystemRegistry, &run] {
     if (settings->got_subcommand(setObjects)) return;
-    run.exitCode = ListSettings(options->store, run.out, run.err);
+    run.exitCode = onSystemRegistry() ? ListSettings(*systemRegistry, run.out, run.err)
+                                      : ListSettings(options->store, run.out, run.err);
     if (run.exitCode == kExitSuccess) run.exitCode = FinishOutput(run.out, run.err);
   });
 }

@@ -111,7 +111,7 @@ std::string DescribeIoFailure(const IoFailure& failure) {
   const char* verb = "open";
   if (failure.operation == IoOperation::Read) verb = "read";
   if (failure.operation == IoOperation::Write) verb = "write";
-  const char* reason = "the system reported an error";
+  std::string reason = "the system reported an error";
   switch (failure.code) {
     case IoError::NotFound:
       reason = "no such file or folder";
@@ -138,7 +138,7 @@ std::string DescribeIoFailure(const IoFailure& failure) {
       reason = "no program is reading from it";
       break;
     case IoError::Failed:
-      if (failure.systemError != 0) reason = std::strerror(failure.systemError);
+      if (failure.systemError != 0) reason = platform::SystemErrorText(failure.systemError);
       break;
   }
   const std::string name = failure.path.empty() ? "the file" : PathText(failure.path);
@@ -282,5 +282,32 @@ Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
 }
 
 std::filesystem::path ExecutableDirectory() { return platform::ExecutableDirectory(); }
+
+std::string SystemErrorText(int code) { return platform::SystemErrorText(code); }
+
+std::filesystem::path UserSettingsFolder() { return platform::UserSettingsFolder(); }
+
+Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
+  return platform::CheckWriteAccess(path, folder);
+}
+
+Result<FileLock, IoFailure> FileLock::Take(const std::filesystem::path& lockFile) {
+  auto file = platform::SystemFile::Open(lockFile, platform::OpenMode::ReadOrCreate,
+                                         IoOperation::Write, lockFile);
+  if (!file) return file.error();
+  if (auto locked = file->Lock(true); !locked) return locked.error();
+  return FileLock(std::make_unique<platform::SystemFile>(std::move(file).value()));
+}
+
+std::optional<FileLock> FileLock::TakeSharedIfThere(const std::filesystem::path& lockFile) {
+  auto file =
+      platform::SystemFile::Open(lockFile, platform::OpenMode::Read, IoOperation::Read, lockFile);
+  if (!file || !file->Lock(false)) return std::nullopt;
+  return FileLock(std::make_unique<platform::SystemFile>(std::move(file).value()));
+}
+
+FileLock::FileLock(std::unique_ptr<platform::SystemFile> file) : file_(std::move(file)) {}
+FileLock::FileLock(FileLock&& other) noexcept = default;
+FileLock::~FileLock() = default;
 
 }  // namespace quindle

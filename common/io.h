@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ struct IoFailure {
   IoOperation operation;
   IoError code;
   std::filesystem::path path;
-  int systemError = 0;  // errno, where the system gave one
+  int systemError = 0;  // errno (GetLastError() on Windows), where the system gave one
 };
 
 // "cannot open /x/cutseq.bin: no such file or folder" and the like.
@@ -197,5 +198,35 @@ Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
 
 // The folder that holds the running program's executable.
 std::filesystem::path ExecutableDirectory();
+
+// The system's own text for an error code that it gave: errno, or on Windows GetLastError() and
+// the registry calls' codes.
+std::string SystemErrorText(int code);
+
+// The folder where the user's programs keep their settings: $XDG_CONFIG_HOME where it is an
+// absolute path, else ~/.config, on POSIX systems; the roaming application-data folder
+// (%APPDATA%) on Windows.
+std::filesystem::path UserSettingsFolder();
+
+// An AccessDenied failure where this process may not write the file at path (folder: may not
+// create files in the folder at path); success otherwise, also where path does not exist.
+Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder);
+
+// A lock on a lock file, held while the object lives: exclusive for writers, shared among
+// readers. Taking it waits for any holder that it cannot share with, in this or another process.
+class FileLock {
+ public:
+  // The exclusive lock; the lock file is created when missing and left in place.
+  static Result<FileLock, IoFailure> Take(const std::filesystem::path& lockFile);
+  // A shared lock, where the lock file is there and can be opened: a reader creates nothing.
+  static std::optional<FileLock> TakeSharedIfThere(const std::filesystem::path& lockFile);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock();  // releases the lock
+
+ private:
+  explicit FileLock(std::unique_ptr<platform::SystemFile> file);
+  std::unique_ptr<platform::SystemFile> file_;
+};
 
 }  // namespace quindle

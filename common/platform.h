@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "common/io.h"
@@ -64,6 +65,9 @@ class SystemFile {
   Status<IoFailure> WriteAll(std::span<const std::uint8_t> bytes) const;
   // Cuts a file to length bytes.
   Status<IoFailure> Truncate(std::uint64_t length) const;
+  // Takes a lock on the whole file, exclusive or shared with other shared holders, waiting for
+  // any holder that it cannot share with; the lock goes with the file's closing.
+  Status<IoFailure> Lock(bool exclusive) const;
   // Flushes what was written to the disk.
   Status<IoFailure> FlushToDisk() const;
   // Closes the file and says whether the system kept all that was written.
@@ -99,5 +103,12 @@ Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::file
 void RemoveFile(const std::filesystem::path& path);
 
 std::filesystem::path ExecutableDirectory();
+
+// See common/io.h.
+std::filesystem::path UserSettingsFolder();
+Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder);
+
+// The system's own text for an error code of IoFailure::systemError.
+std::string SystemErrorText(int systemError);
 
 }  // namespace quindle::platform

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -222,6 +226,13 @@ Status<IoFailure> SystemFile::Truncate(std::uint64_t length) const {
   return kOk;
 }
 
+Status<IoFailure> SystemFile::Lock(bool exclusive) const {
+  while (::flock(Descriptor(handle_), exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    if (errno != EINTR) return FailureFromErrno(IoOperation::Write, reportAs_, errno);
+  }
+  return kOk;
+}
+
 Status<IoFailure> SystemFile::FlushToDisk() const {
   if (::fsync(Descriptor(handle_)) != 0) {
     return FailureFromErrno(IoOperation::Write, reportAs_, errno);
@@ -274,5 +285,32 @@ std::filesystem::path ExecutableDirectory() {
   if (error) return std::filesystem::current_path(error);
   return executable.parent_path();
 }
+
+std::filesystem::path UserSettingsFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+      xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+    return xdg;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr ? user->pw_dir : "";
+  }
+  return std::filesystem::path(home) / ".config";
+}
+
+Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
+  // Checked for the effective user, as the writes themselves will be.
+  const int access = folder ? W_OK | X_OK : W_OK;
+  if (::faccessat(AT_FDCWD, path.c_str(), access, AT_EACCESS) != 0) {
+    const int error = errno;
+    if (ErrorFromErrno(error) == IoError::AccessDenied) {
+      return IoFailure{IoOperation::Write, IoError::AccessDenied, path, error};
+    }
+  }
+  return kOk;
+}
+
+std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 
 }  // namespace quindle::platform

@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <array>
+#include <type_traits>
 
 namespace quindle {
 namespace {
@@ -180,6 +181,9 @@ std::string VisibleTextKeepingQuotes(std::string_view text) {
 
 std::string QuotedText(std::string_view text) { return '"' + VisibleText(text) + '"'; }
 
+// Where the backslash parts a path's names (Windows), it shows as itself, not as an escape.
+constexpr bool kBackslashSeparatesNames = std::filesystem::path::preferred_separator == L'\\';
+
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string u8 = path.u8string();
   const std::string_view utf8(reinterpret_cast<const char*>(u8.data()), u8.size());
@@ -191,6 +195,8 @@ std::string PathText(const std::filesystem::path& path) {
     const auto codePoint = DecodeUtf8(utf8, pos);
     if (!codePoint) {
       out += HexEscape(static_cast<unsigned char>(utf8[pos++]));
+    } else if (*codePoint == U'\\' && kBackslashSeparatesNames) {
+      out += '\\';
     } else if (const auto escape = NamedEscape(*codePoint)) {
       out += *escape;
     } else if (IsControl(*codePoint)) {
@@ -246,8 +252,31 @@ std::string NumberText(std::int64_t number) {
 }
 
 std::filesystem::path PathFromText(std::string_view text) {
-  const std::string utf8 = Utf8FromText(text);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  return PathFromUtf8(Utf8FromText(text));
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  } else {
+    std::string valid;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+      const std::size_t start = pos;
+      if (DecodeUtf8(utf8, pos)) {
+        valid.append(utf8.substr(start, pos - start));
+      } else {
+        valid += "\xEF\xBF\xBD";  // U+FFFD
+        ++pos;
+      }
+    }
+    return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+  }
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
 }
 
 std::string TextFromPath(const std::filesystem::path& path) {

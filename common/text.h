@@ -31,10 +31,17 @@ std::string LowerCaseText(std::string_view text);
 // a minus sign and no blank for negative numbers (7 gives " 7", -7 gives "-7").
 std::string NumberText(std::int64_t number);
 
-// File-system paths from and to single-byte texts (this platform's paths are UTF-8).
+// File-system paths from and to single-byte texts, through UTF-8.
 std::filesystem::path PathFromText(std::string_view text);
 // Characters that Windows-1252 cannot represent become '?'.
 std::string TextFromPath(const std::filesystem::path& path);
+
+// File-system paths from and to UTF-8, as arguments and output are. A plain std::string is not
+// UTF-8 to every system's paths (Windows reads it in its ANSI code page). Where paths are
+// UTF-16, a byte that is not part of valid UTF-8 becomes U+FFFD; where they are bytes, the
+// bytes stay as they are.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 // Single-byte texts as the user sees them in a line of output: UTF-8, with every control
 // character in a visible escaped form, so that a '\0' inside a header or a name shows and a line
@@ -51,8 +58,9 @@ std::string VisibleTextKeepingQuotes(std::string_view text);
 std::string QuotedText(std::string_view text);
 
 // A path as messages show it: its own UTF-8 letters as they are, with the escapes of
-// VisibleText for control characters and backslashes, and "\xHH" for each byte that is not
-// part of valid UTF-8, so that every path gives one line that names its bytes.
+// VisibleText for control characters and backslashes (except on Windows, where the backslash
+// parts the names), and "\xHH" for each byte that is not part of valid UTF-8, so that every path
+// gives one line that names its bytes.
 std::string PathText(const std::filesystem::path& path);
 
 // The number of characters a UTF-8 text shows, for lining up columns.

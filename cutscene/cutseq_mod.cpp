@@ -1,11 +1,11 @@
 #include "cutscene/cutseq_mod.h"
 
-#include <string_view>
-
 namespace quindle {
 
 TableKind TableKindOf(const std::filesystem::path& chosenFile) {
-  if (std::string_view(chosenFile.native()).ends_with(".pak")) {
+  // Compared in the system's own characters (wide on Windows), with no conversion that could fail.
+  static const std::filesystem::path kPackageEnding(".pak");
+  if (chosenFile.native().ends_with(kPackageEnding.native())) {
     return TableKind{true, kPackageVersion, kPackageRecordCount};
   }
   return TableKind{false, kPlainTableVersion, kPlainTableRecordCount};

@@ -3,9 +3,11 @@
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
 // writes, and a way to run a check as an unprivileged user when the tests run as root.
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,25 +17,37 @@
 #include <span>
 #include <string>
 #include <string_view>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 namespace quindle::testing {
 
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // A name of its own: the process and a count, tried until one is free.
+    static unsigned count = 0;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    do {
+      path_ = temporary /
+              ("quindle-test-" + std::to_string(::_getpid()) + "-" + std::to_string(count++));
+    } while (!std::filesystem::create_directory(path_));
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quindle-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
     // Open to every user, so that checks run without privileges can use it too.
     ::chmod(path_.c_str(), 0777);
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
+    // Folders that a test locked, and on Windows read-only files, are opened up first.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      if (entry.is_directory(ignored)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-      }
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
   }
@@ -60,6 +74,7 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifndef _WIN32
 // Becomes the user "nobody" when running as root, so that file permissions apply. Call it only
 // in a child process (inside EXPECT_EXIT), since it cannot be undone.
 inline bool DropRootPrivileges() {
@@ -68,5 +83,6 @@ inline bool DropRootPrivileges() {
   constexpr uid_t kNobodyUser = 65534;
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobodyUser) == 0;
 }
+#endif
 
 }  // namespace quindle::testing

@@ -8,6 +8,15 @@
 
 namespace quindle::testing {
 
+// A read failure's system error code, and the system's text for it.
+#ifdef _WIN32
+inline constexpr int kReadFaultCode = 30;  // ERROR_READ_FAULT
+inline constexpr const char* kReadFaultText = "Read fault";
+#else
+inline constexpr int kReadFaultCode = 5;  // EIO
+inline constexpr const char* kReadFaultText = "Input/output error";
+#endif
+
 // A file in memory that remembers every read made of it, and can be told to fail one of them.
 class RecordingFile final : public RandomAccessFile {
  public:
@@ -26,7 +35,7 @@ class RecordingFile final : public RandomAccessFile {
                                         std::span<std::uint8_t> out) const override {
     reads_.push_back(Read{offset, out.size()});
     if (failingRead_ == reads_.size() - 1) {
-      return IoFailure{IoOperation::Read, IoError::Failed, "table.bin", 5};
+      return IoFailure{IoOperation::Read, IoError::Failed, "table.bin", kReadFaultCode};
     }
     return file_.ReadAt(offset, out);
   }

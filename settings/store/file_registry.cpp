@@ -1,12 +1,5 @@
 #include "settings/store/file_registry.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -20,13 +13,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kStoreFolder = "quindle";
 constexpr std::string_view kStoreFile = "registry.reg";
 constexpr std::string_view kLockSuffix = ".lock";
-
-bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-IoFailure WriteFailure(const fs::path& path, int error) {
-  return IoFailure{IoOperation::Write,
-                   IsAccessError(error) ? IoError::AccessDenied : IoError::Failed, path, error};
-}
 
 LONG CodeOf(const StoreFailure& failure) {
   if (std::holds_alternative<ExportTextFailure>(failure.cause)) return ERROR_BADDB;
@@ -50,30 +36,6 @@ fs::path NearestExistingFolder(fs::path folder) {
   return folder;
 }
 
-// Holds an exclusive advisory lock on the store's lock file while it lives. The lock file is
-// left in place afterwards: removing it would let two writers lock two different files.
-class StoreLock {
- public:
-  static Result<StoreLock, IoFailure> Take(const fs::path& lockFile) {
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return WriteFailure(lockFile, errno);
-    StoreLock lock(fd);
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) return WriteFailure(lockFile, errno);
-    }
-    return lock;
-  }
-  StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  StoreLock& operator=(StoreLock&&) = delete;
-  ~StoreLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
-  }
-
- private:
-  explicit StoreLock(int fd) : fd_(fd) {}
-  int fd_;
-};
-
 }  // namespace
 
 std::string DescribeStoreFailure(const StoreFailure& failure) {
@@ -84,22 +46,10 @@ std::string DescribeStoreFailure(const StoreFailure& failure) {
 }
 
 FileRegistry::FileRegistry(fs::path store)
-    : store_(std::move(store)), lockFile_(store_.string() + std::string(kLockSuffix)) {}
+    : store_(std::move(store)), lockFile_(fs::path(store_) += kLockSuffix) {}
 
 fs::path FileRegistry::DefaultStorePath() {
-  fs::path config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
-      xdg != nullptr && fs::path(xdg).is_absolute()) {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user != nullptr ? user->pw_dir : "";
-    }
-    config = fs::path(home) / ".config";
-  }
-  return config / kStoreFolder / kStoreFile;
+  return UserSettingsFolder() / kStoreFolder / kStoreFile;
 }
 
 Result<const RegistryContent*, StoreFailure> FileRegistry::Content() {
@@ -108,7 +58,12 @@ Result<const RegistryContent*, StoreFailure> FileRegistry::Content() {
   return loaded.value();
 }
 
-Result<RegistryContent*, StoreFailure> FileRegistry::Load() {
+Result<RegistryContent*, StoreFailure> FileRegistry::Load(bool writing) {
+  // A reader shares the writers' lock, so that no writer replaces the store while it is open
+  // here: Windows refuses to replace a file that is open. Without a lock file no writer has
+  // written yet, and the writer's replace waits a little for a reader that did not lock.
+  const std::optional<FileLock> shared =
+      writing ? std::nullopt : FileLock::TakeSharedIfThere(lockFile_);
   Bytes bytes;
   if (auto file = DiskFile::Open(store_); file) {
     auto read = ReadWholeFile(*file.value());
@@ -142,13 +97,9 @@ Result<const RegistryContent*, LONG> FileRegistry::CurrentContent() {
 }
 
 std::optional<IoFailure> FileRegistry::WriteRefusal() const {
-  // Checked for the effective user, as the writes themselves will be.
-  if (::faccessat(AT_FDCWD, store_.c_str(), W_OK, AT_EACCESS) != 0 && IsAccessError(errno)) {
-    return WriteFailure(store_, errno);
-  }
-  const fs::path folder = NearestExistingFolder(FolderOf(store_));
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && IsAccessError(errno)) {
-    return WriteFailure(folder, errno);
+  if (auto file = CheckWriteAccess(store_, false); !file) return file.error();
+  if (auto folder = CheckWriteAccess(NearestExistingFolder(FolderOf(store_)), true); !folder) {
+    return folder.error();
   }
   return std::nullopt;
 }
@@ -164,11 +115,18 @@ LONG FileRegistry::ApplyChange(const Change& change) {
   const fs::path folder = FolderOf(store_);
   std::error_code madeFolder;
   fs::create_directories(folder, madeFolder);
-  if (madeFolder) return Fail(StoreFailure{store_, WriteFailure(folder, madeFolder.value())});
+  if (madeFolder) {
+    const bool refused = madeFolder == std::errc::permission_denied ||
+                         madeFolder == std::errc::operation_not_permitted ||
+                         madeFolder == std::errc::read_only_file_system;
+    return Fail(StoreFailure{
+        store_, IoFailure{IoOperation::Write, refused ? IoError::AccessDenied : IoError::Failed,
+                          folder, madeFolder.value()}});
+  }
 
-  auto lock = StoreLock::Take(lockFile_);
+  auto lock = FileLock::Take(lockFile_);
   if (!lock) return Fail(StoreFailure{store_, lock.error()});
-  auto loaded = Load();
+  auto loaded = Load(true);
   if (!loaded) return Fail(loaded.error());
   lastFailure_.reset();
 

@@ -36,7 +36,8 @@ class FileRegistry final : public RegistryOperations {
   explicit FileRegistry(std::filesystem::path store);
 
   // $XDG_CONFIG_HOME/quindle/registry.reg, or $HOME/.config/quindle/registry.reg where
-  // XDG_CONFIG_HOME is unset, empty or not an absolute path.
+  // XDG_CONFIG_HOME is unset, empty or not an absolute path; %APPDATA%\quindle\registry.reg on
+  // Windows.
   static std::filesystem::path DefaultStorePath();
 
   // The store's content as it is now, valid until the next operation; or why it cannot be read.
@@ -52,7 +53,8 @@ class FileRegistry final : public RegistryOperations {
   LONG ApplyChange(const Change& change) override;
 
  private:
-  Result<RegistryContent*, StoreFailure> Load();
+  // Reads the store, sharing the writers' lock unless this object holds it already (writing).
+  Result<RegistryContent*, StoreFailure> Load(bool writing = false);
   std::optional<IoFailure> WriteRefusal() const;
   LONG Fail(StoreFailure failure);
 

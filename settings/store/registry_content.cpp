@@ -1,5 +1,6 @@
 #include "settings/store/registry_content.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/text.h"
@@ -21,6 +22,18 @@ void VisitKeyAndBelow(
 }
 
 }  // namespace
+
+LONG GiveValueData(const Bytes& value, std::uint8_t* data, std::uint32_t* size) {
+  // A value's data never exceeds what RegSetValueExA's 32-bit size can give.
+  const auto dataSize = static_cast<std::uint32_t>(value.size());
+  if (data != nullptr && *size < dataSize) {
+    *size = dataSize;
+    return ERROR_MORE_DATA;
+  }
+  if (data != nullptr) std::copy(value.begin(), value.end(), data);
+  if (size != nullptr) *size = dataSize;
+  return ERROR_SUCCESS;
+}
 
 bool IsStorableName(std::string_view name) {
   return name.find('\0') == std::string_view::npos && name.find('\n') == std::string_view::npos;

@@ -35,6 +35,11 @@ struct RegistryValue {
 // no line feed.
 bool IsStorableName(std::string_view name);
 
+// Gives a value's data to a caller of RegQueryValueExA: copies it into data, when given, only
+// where *size says that it fits, else sets *size to what it needs and gives ERROR_MORE_DATA;
+// sets *size to the data's size where it succeeds.
+LONG GiveValueData(const Bytes& value, std::uint8_t* data, std::uint32_t* size);
+
 class RegistryKey {
  public:
   explicit RegistryKey(std::string name) : name_(std::move(name)) {}

@@ -55,15 +55,7 @@ LONG RegistryOperations::RegQueryValueExA(HKEY key, const std::string& valueName
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
 
   if (type != nullptr) *type = value->type;
-  // A value's data never exceeds what RegSetValueExA's 32-bit size can give.
-  const auto dataSize = static_cast<std::uint32_t>(value->data.size());
-  if (data != nullptr && *size < dataSize) {
-    *size = dataSize;
-    return ERROR_MORE_DATA;
-  }
-  if (data != nullptr) std::copy(value->data.begin(), value->data.end(), data);
-  if (size != nullptr) *size = dataSize;
-  return ERROR_SUCCESS;
+  return GiveValueData(value->data, data, size);
 }
 
 LONG RegistryOperations::RegCreateKeyA(HKEY root, const std::string& subKey, HKEY* key) {

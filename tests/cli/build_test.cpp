@@ -208,6 +208,9 @@ TEST_F(BuildTest, ConflictsAndPackageLimitsAreRefusedWithNothingWritten) {
 }
 
 TEST_F(BuildTest, ReadmeExampleChangesOneSlotOfAPackage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it runs the README's example in a POSIX shell, with jq, grep and tail";
+#endif
   const Bytes table = testing::SampleTable(30, 3).bytes();
   WriteFileBytes(dir / "cutseq.pak", testing::PackageOf(table, 9));
   const std::string script =

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "cutscene/pak.h"
 #include "tests/cli/cutseq_runner.h"
@@ -142,7 +144,14 @@ TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
   WriteFileBytes(locked / "old", std::string("old output"));
+#ifdef _WIN32
+  // No folder bit binds on Windows: the old output itself is read-only, for every user.
+  fs::permissions(locked / "old", fs::perms::owner_write, fs::perm_options::remove);
+  constexpr Privileges kPrivileges = Privileges::AsIs;
+#else
   ::chmod(locked.c_str(), 0555);
+  constexpr Privileges kPrivileges = Privileges::Dropped;
+#endif
 
   const struct {
     const char* name;
@@ -155,7 +164,7 @@ TEST(CutseqErrors, UnwritableOutputFailsAndKeepsTheOldOutput) {
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
-    const CutseqRun run = RunCutseq(each.arguments, Privileges::Dropped);
+    const CutseqRun run = RunCutseq(each.arguments, kPrivileges);
     EXPECT_EQ(run.exitCode, 1);
     ExpectOneErrorLine(run);
     EXPECT_EQ(testing::ReadFileBytes(locked / "old"), "old output");

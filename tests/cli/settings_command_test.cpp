@@ -10,6 +10,7 @@
 
 #include "cli/columns.h"
 #include "cli/commands.h"
+#include "common/text.h"
 #include "settings/settings_mod.h"
 #include "tests/settings/backends.h"
 
@@ -186,6 +187,10 @@ TEST(SettingsCommand, SetObjectsFileRefusesAPathTheViewerCouldNotUse) {
   }
 }
 
+// An absolute path with blanks at its end; on Windows a path without a drive is relative.
+const std::string kAbsolutePath =
+    fs::path::preferred_separator == L'\\' ? "C:\\data\\x y.dat  " : "/data/x y.dat  ";
+
 TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
   struct Case {
     std::string argument;
@@ -198,8 +203,8 @@ TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
       {"../data/x y.dat",
        "cutseq: warning: \"../data/x y.dat\" is a relative path, which the viewer opens from "
        "whatever folder it is started in\n"},
-      {"/data/x y.dat  ", ""},  // blanks at the end are read back
-      {"", ""},                 // the object-ID file beside the viewer
+      {kAbsolutePath, ""},  // blanks at the end are read back
+      {"", ""},             // the object-ID file beside the viewer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -214,6 +219,17 @@ TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
 
 TEST(SettingsCommand, SetObjectsFileSaysWhyAStoreCannotBeWritten) {
   FileBackend backend;
+#ifdef _WIN32
+  // No folder bit binds on Windows: the store file itself is read-only, for every user.
+  testing::StoreValue(backend.registry, HKEY_CURRENT_USER, "Software\\Other", "Kept", REG_SZ, "x");
+  const std::string before = ReadFileBytes(backend.store);
+  fs::permissions(backend.store, fs::perms::owner_write, fs::perm_options::remove);
+  const CommandRun run = SetObjects(backend.store, "C:\\data\\Orvane4Objects.dat");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "cutseq: cannot store OrvaneObjIDFile: cannot write " +
+                         PathText(backend.store) + ": access denied\n");
+  EXPECT_EQ(ReadFileBytes(backend.store), before);
+#else
   EXPECT_EXIT(
       {
         backend.DenyWrites();
@@ -228,6 +244,7 @@ TEST(SettingsCommand, SetObjectsFileSaysWhyAStoreCannotBeWritten) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(fs::exists(backend.store));
+#endif
 }
 
 TEST(SettingsCommand, TheCommandLineReachesBothCommands) {

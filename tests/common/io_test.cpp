@@ -1,29 +1,35 @@
 #include "common/io.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <fstream>
 #include <thread>
 
+#ifndef _WIN32
 #include "tests/common/filled_pipe.h"
 #include "tests/common/in_child.h"
+#endif
 #include "testsupport/files.h"
 
 namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::DropRootPrivileges;
 using testing::ExpectInChild;
 using testing::FilledPipe;
 using testing::Privileges;
+#endif
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -95,12 +101,19 @@ TEST(WriteFileAtomically, ReplacesALongerFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-// Permissions bind only without root's privileges, so these checks run as "nobody" in a child.
+// Permissions bind only without root's privileges, so on POSIX systems these checks run as
+// "nobody" in a child.
 TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
   TempDir dir;
   const fs::path readOnly = dir / "ro.bin";
   WriteFileBytes(readOnly, "old");
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  // The read-only attribute binds every user, administrators too, so no child is needed.
+  const Bytes bytes{'x'};
+  auto refused = WriteFileAtomically(readOnly, bytes);
+  EXPECT_TRUE(!refused && refused.error().code == IoError::AccessDenied);
+#else
   EXPECT_EXIT(
       {
         if (!DropRootPrivileges()) std::exit(2);
@@ -109,6 +122,7 @@ TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
         std::exit(!refused && refused.error().code == IoError::AccessDenied ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
   EXPECT_EQ(ReadFileBytes(readOnly), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -127,6 +141,9 @@ TEST(WriteFileAtomically, FolderAndMissingFolderAreRefused) {
 // A folder that takes no new file: a file that may be written is written in place, keeping its
 // inode and its permissions; a read-only one is still refused and kept.
 TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesAReadOnlyOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder that takes no new file is a POSIX permission; Windows has access lists";
+#else
   TempDir dir;
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
@@ -161,10 +178,14 @@ TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesARea
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
   EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
+#endif
 }
 
 // Where the folder takes new files, the file is replaced whole and keeps its permissions.
 TEST(WriteFileAtomically, WritableFolderReplacesTheFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it checks POSIX permission bits and inodes";
+#else
   TempDir dir;
   WriteFileBytes(dir / "t.bin", "old");
   ::chmod((dir / "t.bin").c_str(), 0640);
@@ -177,6 +198,7 @@ TEST(WriteFileAtomically, WritableFolderReplacesTheFileWhole) {
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFileBytes(dir / "t.bin"), "new");
+#endif
 }
 
 // The longest names a folder takes, new and replaced, and a temporary name that never grows
@@ -195,6 +217,7 @@ TEST(WriteFileAtomically, NamesOfTheLongestLengthAreWritten) {
 }
 
 // A socket bound at path, for a special file that is neither a file, a folder nor a stream.
+#ifndef _WIN32
 class BoundSocket {
  public:
   explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
@@ -212,8 +235,13 @@ class BoundSocket {
   int fd_;
   bool bound_ = false;
 };
+#endif
 
 TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   const Bytes bytes{'o', 'u', 't'};
   EXPECT_TRUE(WriteFileAtomically("/dev/null", bytes));
@@ -237,9 +265,14 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+#endif
 }
 
 TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -268,10 +301,15 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_socket(dir / "socket"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+#endif
 }
 
 // A reader that stops reading halfway is reported in words; the program goes on.
 TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProgram) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -294,9 +332,13 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
     return "";
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
+#endif
 }
 
 TEST(WriteToStandardOutput, WritesAllBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it redirects standard output in a forked child; Windows does not fork";
+#else
   TempDir dir;
   const fs::path captured = dir / "stdout.bin";
   ExpectInChild([&]() -> std::string {
@@ -309,11 +351,16 @@ TEST(WriteToStandardOutput, WritesAllBytes) {
     return "";
   });
   EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
+#endif
 }
 
 // Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of
 // the settings store all refuse what is not a regular file.
 TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -335,15 +382,22 @@ TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
     return "";
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
+#endif
 }
 
+#ifndef _WIN32
 std::string ContentOf(const RandomAccessFile& file) {
   auto bytes = ReadWholeFile(file);
   if (!bytes) return "<" + DescribeIoFailure(bytes.error()) + ">";
   return std::string(bytes->begin(), bytes->end());
 }
+#endif
 
 TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   WriteFileBytes(dir / "table.bin", "plain");
   const fs::path fifo = dir / "fifo";
@@ -389,9 +443,14 @@ TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
     if (!null || (*null)->Size() != 0u) return "/dev/null does not read as empty";
     return "";
   });
+#endif
 }
 
 TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
+                  "tried here";
+#else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -421,10 +480,14 @@ TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
     }
     return "";
   });
+#endif
 }
 
 // A package may declare 2 GiB and give five bytes: its buffer must not cost 2 GiB of memory.
 TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it measures resident memory through /proc";
+#else
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer fills and shadows every allocation";
 #else
@@ -445,6 +508,7 @@ TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
   for (std::size_t offset = 1; offset < kDeclared - 1; offset += kDeclared / 64 + 7) {
     ASSERT_EQ(buffer[offset], 0) << offset;
   }
+#endif
 #endif
 }
 
@@ -471,6 +535,9 @@ TEST(Bytes, NewBytesAreZeroAndGivenValuesStay) {
 }
 
 TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making symbolic links needs a privilege on Windows, and Wine has none";
+#else
   TempDir dir;
   const Bytes bytes{'n', 'e', 'w'};
   fs::create_symlink("existing.bin", dir / "to-existing");
@@ -487,11 +554,19 @@ TEST(WriteFileAtomically, WritesThroughSymbolicLinksAlsoToAFileNotYetThere) {
   fs::create_symlink("loop-b", dir / "loop-a");
   fs::create_symlink("loop-a", dir / "loop-b");
   EXPECT_FALSE(WriteFileAtomically(dir / "loop-a", bytes));
+#endif
 }
 
 TEST(DescribeIoFailure, PathsAreShownOnOneLineWithTheirBytes) {
+#ifdef _WIN32
+  // A Windows path holds characters, never bytes that are not UTF-8.
+  const IoFailure failure{IoOperation::Write, IoError::AccessDenied, u8"/tmp/out\n\u00FF.bin",
+                          EACCES};
+  EXPECT_EQ(DescribeIoFailure(failure), "cannot write /tmp/out\\n\xC3\xBF.bin: access denied");
+#else
   const IoFailure failure{IoOperation::Write, IoError::AccessDenied, "/tmp/out\n\xFF.bin", EACCES};
   EXPECT_EQ(DescribeIoFailure(failure), "cannot write /tmp/out\\n\\xFF.bin: access denied");
+#endif
 }
 
 }  // namespace

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "common/io.h"
+#ifndef _WIN32
 #include "tests/common/filled_pipe.h"
+#endif
 #include "testsupport/files.h"
 #include "testsupport/recording_file.h"
 
 namespace quindle {
 namespace {
 
-using testing::FilledPipe;
 using testing::TempDir;
 
 struct MemoryFileMaker {
@@ -35,14 +36,23 @@ struct DiskFileMaker {
 
 // A pipe read whole, as OpenInput gives it for a pipe, a FIFO or /dev/stdin (never empty: an
 // empty pipe is refused).
+#ifdef _WIN32
+struct StreamInputMaker {
+  static constexpr const char* kNotHere =
+      "a pipe under a path of its own is of POSIX (/proc/self/fd); the named pipes of Windows are "
+      "not yet tried here";
+  std::unique_ptr<RandomAccessFile> Make(const Bytes&) { return nullptr; }
+};
+#else
 struct StreamInputMaker {
   std::unique_ptr<RandomAccessFile> Make(const Bytes& content) {
-    const FilledPipe pipe(std::string(content.begin(), content.end()));
+    const testing::FilledPipe pipe(std::string(content.begin(), content.end()));
     auto file = OpenInput(pipe.path());
     if (!file) return nullptr;
     return std::move(file).value();
   }
 };
+#endif
 
 struct RecordingFileMaker {
   std::unique_ptr<RandomAccessFile> Make(const Bytes& content) {
@@ -53,6 +63,11 @@ struct RecordingFileMaker {
 template <typename Maker>
 class RandomAccessFileContract : public ::testing::Test {
  protected:
+  // An implementation that this system cannot make says why.
+  void SetUp() override {
+    if constexpr (requires { Maker::kNotHere; }) GTEST_SKIP() << Maker::kNotHere;
+  }
+
   static Bytes Pattern(std::size_t length) {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);

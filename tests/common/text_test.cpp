@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace quindle {
 namespace {
 
@@ -57,8 +59,21 @@ TEST(Casing, LettersWithPartnersInTheCodePage) {
 
 TEST(Paths, TextsBecomeUtf8Paths) {
   EXPECT_EQ(PathFromText("/tmp/caf\xE9").string(), "/tmp/caf\xC3\xA9");
-  EXPECT_EQ(TextFromPath("/tmp/caf\xC3\xA9"), "/tmp/caf\xE9");
-  EXPECT_EQ(TextFromPath("/tmp/\xE4\xB8\xAD"), "/tmp/?");
+  // Built from UTF-8 explicitly: a path from a plain string is not UTF-8 everywhere.
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/caf\u00E9")), "/tmp/caf\xE9");
+  EXPECT_EQ(TextFromPath(std::filesystem::path(u8"/tmp/\u4E2D")), "/tmp/?");
+}
+
+TEST(Paths, Utf8TextsAndPathsConvertBothWays) {
+  const std::string name = "/tmp/caf\xC3\xA9/\xE4\xB8\xAD.bin";  // café, 中
+  EXPECT_EQ(PathFromUtf8(name), std::filesystem::path(u8"/tmp/caf\u00E9/\u4E2D.bin"));
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(name)), name);
+  // A byte that is not part of valid UTF-8 stays where paths are bytes, and where they are
+  // UTF-16 becomes U+FFFD.
+  const std::string damaged = "/tmp/a\xFF.bin";
+  constexpr bool kPathsAreBytes = std::is_same_v<std::filesystem::path::value_type, char>;
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(damaged)),
+            kPathsAreBytes ? damaged : std::string("/tmp/a\xEF\xBF\xBD.bin"));
 }
 
 TEST(VisibleText, ControlCharactersShowAsEscapes) {
@@ -81,6 +96,11 @@ TEST(VisibleTextKeepingQuotes, EscapesAsVisibleTextButForTheDoubleQuote) {
   EXPECT_EQ(VisibleTextKeepingQuotes("\"a\\b\"\t\x81\xE9"), "\"a\\\\b\"\\t\\x81\xC3\xA9");
 }
 
+// A path of the given UTF-8 bytes; where paths are not bytes (Windows), only of valid UTF-8.
+std::filesystem::path PathOfUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TEST(PathText, PathsShowTheirBytesOnOneLine) {
   const struct {
     std::string bytes;
@@ -91,12 +111,22 @@ TEST(PathText, PathsShowTheirBytesOnOneLine) {
       {"/tmp/a\nb\tc\rd", "/tmp/a\\nb\\tc\\rd"},
       {std::string("/tmp/a\0b", 8), "/tmp/a\\0b"},
       {"/tmp/\x1B[31m\x7F", "/tmp/\\x1B[31m\\x7F"},
-      {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},      // U+0085, a C1 control
-      {"/tmp/\xFF\xC3 \xC0\xAF", "/tmp/\\xFF\\xC3 \\xC0\\xAF"},  // not UTF-8
-      {"/tmp/back\\slash \"q\"", "/tmp/back\\\\slash \"q\""},
+      {"/tmp/next\xC2\x85line", "/tmp/next\\xC2\\x85line"},  // U+0085, a C1 control
+      {"/tmp/back\\slash \"q\"",
+       // The folder separator of Windows shows as itself.
+       std::filesystem::path::preferred_separator == L'\\' ? "/tmp/back\\slash \"q\""
+                                                           : "/tmp/back\\\\slash \"q\""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PathText(std::filesystem::path(c.bytes)), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(PathText(PathOfUtf8(c.bytes)), c.shown) << c.shown;
+}
+
+TEST(PathText, BytesThatAreNotUtf8ShowAsEscapes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows path is UTF-16 and cannot hold bytes that are not UTF-8";
+#else
+  EXPECT_EQ(PathText(std::filesystem::path("/tmp/\xFF\xC3 \xC0\xAF")),
+            "/tmp/\\xFF\\xC3 \\xC0\\xAF");
+#endif
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "cutscene/pak.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +23,9 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::DropRootPrivileges;
+#endif
 using testing::ReadFileBytes;
 using testing::RecordingFile;
 using testing::SampleTable;
@@ -200,6 +204,13 @@ TEST(UnpackPak, NeverChangesThePackage) {
 
   // It only reads: a package its user may not write still unpacks.
   WriteFileBytes(path, TextOf(packed));
+#ifdef _WIN32
+  // The read-only attribute binds administrators too, so no child is needed.
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
+  const auto table = UnpackPak(path, MissingFile::CreateEmpty);
+  EXPECT_TRUE(table && table.value() == SmallTable());
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);  // for TempDir to remove it
+#else
   ::chmod(path.c_str(), 0444);
   EXPECT_EXIT(
       {
@@ -208,10 +219,12 @@ TEST(UnpackPak, NeverChangesThePackage) {
         std::exit(table && table.value() == SmallTable() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // Runs in a child process: unpacks a package declaring 2147483647 bytes with far less address
 // space than that, and exits with 0 when that gave SizeTooLarge.
+#ifndef _WIN32
 int UnpackWithLittleAddressSpace(const fs::path& path) {
   const rlim_t limit = rlim_t{256} << 20;
   const rlimit addressSpace{limit, limit};
@@ -222,6 +235,7 @@ int UnpackWithLittleAddressSpace(const fs::path& path) {
                                ": not enough memory for its declared size of 2147483647 bytes";
   return DescribePakFailure(table.error()) == expected ? 0 : 3;
 }
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -230,6 +244,10 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it limits the address space with setrlimit, which Windows has not; a job object "
+                  "limit is not yet tried here";
+#else
   if (kAddressSanitizer) {
     GTEST_SKIP() << "the address sanitizer needs more address space than this test allows";
   }
@@ -237,17 +255,23 @@ TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
   const fs::path path = dir / "cutseq.pak";
   WriteFileBytes(path, TextOf(WithDeclaredSize(testing::PackageOf(SmallTable(), 9), INT32_MAX)));
   EXPECT_EXIT(std::exit(UnpackWithLittleAddressSpace(path)), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // Resident memory of this process, in bytes.
+#ifndef _WIN32
 std::uint64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   std::uint64_t size = 0, resident = 0;
   statm >> size >> resident;
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 TEST(UnpackPak, AHugeDeclaredSizeCostsOnlyThePagesTheStreamFills) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it measures resident memory through /proc";
+#else
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer writes every allocated byte";
   const Bytes package = WithDeclaredSize(testing::PackageOf(SmallTable(), 9), INT32_MAX);
   const std::uint64_t before = ResidentBytes();
@@ -260,6 +284,7 @@ TEST(UnpackPak, AHugeDeclaredSizeCostsOnlyThePagesTheStreamFills) {
   for (std::size_t offset = SmallTable().size(); offset < table->size(); offset += 1 << 24) {
     ASSERT_EQ((*table)[offset], 0) << offset;
   }
+#endif
 }
 
 TEST(PackTable, UnpacksToTheSameBytes) {
@@ -293,7 +318,7 @@ TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
   const fs::path path = "/games/cutseq.pak";
   const struct {
     PakFailure failure;
-    const char* withoutPath;
+    std::string withoutPath;
     std::string withPath;
   } cases[] = {
       {PakOutOfMemory{}, "not enough memory for zlib to work on the data",
@@ -305,9 +330,9 @@ TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
       {PakTableTooLarge{3000000000},
        "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647",
        "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647"},
-      {IoFailure{IoOperation::Read, IoError::Failed, "/other/file", 5},
-       "cannot read /other/file: Input/output error",
-       "cannot read /other/file: Input/output error"},
+      {IoFailure{IoOperation::Read, IoError::Failed, "/other/file", testing::kReadFaultCode},
+       std::string("cannot read /other/file: ") + testing::kReadFaultText,
+       std::string("cannot read /other/file: ") + testing::kReadFaultText},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DescribePakFailure(c.failure), c.withoutPath);

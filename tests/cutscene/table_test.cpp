@@ -398,7 +398,8 @@ TEST(ReadCutSceneRecords, ReadFailuresCarryTheFilesReason) {
   const auto header = ReadTableHeader(file);
   ASSERT_FALSE(header);
   EXPECT_TRUE(std::holds_alternative<IoFailure>(header.error()));
-  EXPECT_EQ(DescribeTableFailure(header.error()), "cannot read table.bin: Input/output error");
+  EXPECT_EQ(DescribeTableFailure(header.error()),
+            std::string("cannot read table.bin: ") + testing::kReadFaultText);
 }
 
 }  // namespace

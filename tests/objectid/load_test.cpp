@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -14,7 +16,9 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::DropRootPrivileges;
+#endif
 using testing::ObjectIdFileBuilder;
 using testing::ObjectIdFileBytes;
 using testing::ObjectIdFileContent;
@@ -53,7 +57,7 @@ TEST(LoadObjectIDs, EmptyPathLoadsTheFileBesideTheExecutableAndWritesThePathBack
   ASSERT_TRUE(loaded) << loaded.error().detail;
   EXPECT_EQ(loaded.value()->ObjectName(5, 0), "Beacon");
   // This platform's separator joins the folder and the name.
-  EXPECT_EQ(pathText, executableFolder.path().string() + "/Orvane4Objects.dat");
+  EXPECT_EQ(pathText, (executableFolder / "Orvane4Objects.dat").string());
 }
 
 TEST(LoadObjectIDs, EmptyPathWithNoFileBesideTheExecutableCannotOpenAndCreatesNothing) {
@@ -62,7 +66,7 @@ TEST(LoadObjectIDs, EmptyPathWithNoFileBesideTheExecutableCannotOpenAndCreatesNo
   auto loaded = LoadObjectIDs(pathText, executableFolder.path());
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().code, ObjectIdError::CannotOpen);
-  EXPECT_EQ(pathText, executableFolder.path().string() + "/Orvane4Objects.dat");
+  EXPECT_EQ(pathText, (executableFolder / "Orvane4Objects.dat").string());
   EXPECT_EQ(loaded.error().path, executableFolder / "Orvane4Objects.dat");
   EXPECT_EQ(EntriesIn(executableFolder.path()), 0u);
 }
@@ -122,6 +126,10 @@ TEST(LoadObjectIDs, PathsThatCannotBeOpenedAreCannotOpenAndNothingIsCreated) {
 
 // Permissions bind only without root's privileges, so this runs as "nobody" in a child.
 TEST(LoadObjectIDs, UnreadableFileCannotOpen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file that its owner may write but not read is a POSIX permission; Windows has "
+                  "access lists";
+#else
   TempDir dir;
   const fs::path locked = dir / "locked.dat";
   WriteFileBytes(locked, SmallFile("Locked"));
@@ -134,6 +142,7 @@ TEST(LoadObjectIDs, UnreadableFileCannotOpen) {
         std::exit(!loaded && loaded.error().code == ObjectIdError::CannotOpen ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(LoadObjectIDs, DamagedFileIsAReadErrorThatNamesThePathAndLeavesTheFileAlone) {

@@ -10,13 +10,17 @@
 //   Content()          the registry's keys and values as a RegistryContent, null (failing the
 //                      test) when they cannot be read;
 //   StoreBytes()       the content as a store file would hold it, to compare before and after;
+//   AsListed(text)     a store text with its values in the order that StoreBytes() lists them
+//                      (the Windows registry lists a key's values by name);
 //   DenyWrites()       takes write access away for the rest of the process (called only in a
-//                      child process, inside EXPECT_EXIT).
+//                      child process, inside EXPECT_EXIT, once the registry holds a value).
 // Adding a backend to Backends runs the registry contract, Register_Mod's tests and the
 // loader's tests on it.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,9 @@
 #include "settings/store/file_registry.h"
 #include "testsupport/files.h"
 #include "testsupport/memory_registry.h"
+#ifdef _WIN32
+#include "tests/settings/windows_backend.h"
+#endif
 
 namespace quindle::testing {
 
@@ -60,11 +67,20 @@ struct FileBackend {
   // folder become read-only, and a process running as root becomes "nobody", for whom that
   // binds. Call only in a child process, inside EXPECT_EXIT.
   void DenyWrites() {
+#ifdef _WIN32
+    // The read-only attribute binds every user, administrators too; a folder has none that
+    // binds, so the store must be there to be made read-only.
+    if (!std::filesystem::exists(store)) std::abort();
+    std::filesystem::permissions(
+        store, std::filesystem::perms::all & ~std::filesystem::perms::owner_write);
+#else
     std::filesystem::create_directories(store.parent_path());
     if (std::filesystem::exists(store)) ::chmod(store.c_str(), 0444);
     ::chmod(store.parent_path().c_str(), 0555);
     if (!DropRootPrivileges()) std::abort();
+#endif
   }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
 
 struct MemoryBackend {
@@ -78,9 +94,14 @@ struct MemoryBackend {
   // What the content would be as a store file.
   std::string StoreBytes() const { return WriteExportText(registry.content()); }
   void DenyWrites() { registry.DenyWrites(); }
+  static std::string AsListed(const std::string& storeText) { return storeText; }
 };
 
+#ifdef _WIN32
+using Backends = ::testing::Types<WindowsBackend, FileBackend, MemoryBackend>;
+#else
 using Backends = ::testing::Types<FileBackend, MemoryBackend>;
+#endif
 
 struct BackendNames {
   template <typename Backend>

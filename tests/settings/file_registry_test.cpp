@@ -3,13 +3,21 @@
 
 #include "settings/store/file_registry.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/settings_mod.h"
@@ -68,6 +76,28 @@ TEST(FileRegistry, AnEmptyStoreFileIsAnEmptyRegistry) {
             "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"v\"=hex(1):78\n");
 }
 
+// Writes text over the file's first bytes in place and puts its times back.
+void RewriteKeepingTimes(const fs::path& file, const std::string& text) {
+#ifdef _WIN32
+  // The modification time; the system keeps no access time worth restoring by default.
+  const auto modified = fs::last_write_time(file);
+  {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+  }
+  fs::last_write_time(file, modified);
+#else
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const int fd = ::open(file.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::futimens(fd, times), 0);
+  ::close(fd);
+#endif
+}
+
 TEST(FileRegistry, EveryOperationSeesWhatAnotherProgramWroteSince) {
   TempDir dir;
   const fs::path store = dir / "registry.reg";
@@ -80,18 +110,9 @@ TEST(FileRegistry, EveryOperationSeesWhatAnotherProgramWroteSince) {
 
   // A hand edit of the same length in place, with the file's times put back: only the bytes
   // tell the change.
-  struct stat before {};
-  ASSERT_EQ(::stat(store.c_str(), &before), 0);
   std::string text = ReadFileBytes(store);
   text.replace(text.find("6f,6e,65"), 8, "74,77,6f");  // "one" becomes "two"
-  {
-    const int fd = ::open(store.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::futimens(fd, times), 0);
-    ::close(fd);
-  }
+  RewriteKeepingTimes(store, text);
   std::string data(3, ' ');
   std::uint32_t size = 3;
   ASSERT_EQ(viewer.RegQueryValueExA(key, "OrvaneObjIDFile", nullptr, nullptr,
@@ -120,6 +141,52 @@ TEST(FileRegistry, EveryOperationSeesWhatAnotherProgramWroteSince) {
             ERROR_KEY_DELETED);
   EXPECT_EQ(ReadFileBytes(store), "REGEDIT4\n");
   EXPECT_EQ(viewer.RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// Other programs reading the store while changes go in: another store object reading over and
+// over, which shares the writers' lock, and then a program that holds the file open without
+// sharing it for a moment (as editors and scanners do), while Windows refuses to replace a file
+// that is open. No change whose call returned success is lost.
+TEST(FileRegistry, ChangesWhileOtherProgramsReadTheStoreAreKept) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  FileRegistry registry(store);
+  StoreValue(registry, HKEY_CURRENT_USER, "Software\\Read", "First", REG_SZ, "first");
+
+  std::atomic<bool> changing{true};
+  std::atomic<int> readsSeeingFirst{0};
+  std::thread reader([&] {
+    FileRegistry other(store);
+    while (changing) {
+      if (QueryValue(other, HKEY_CURRENT_USER, "Software\\Read", "First").data == "first") {
+        ++readsSeeingFirst;
+      }
+    }
+  });
+  constexpr int kChanges = 20;
+  for (int i = 0; i < kChanges; ++i) {
+    StoreValue(registry, HKEY_CURRENT_USER, "Software\\Read", "N" + std::to_string(i), REG_SZ,
+               std::to_string(i));
+  }
+  changing = false;
+  reader.join();
+  EXPECT_GT(readsSeeingFirst, 0);
+
+  auto holder = std::make_unique<std::ifstream>(store, std::ios::binary);
+  ASSERT_TRUE(holder->is_open());
+  std::thread closer([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holder.reset();
+  });
+  StoreValue(registry, HKEY_CURRENT_USER, "Software\\Read", "WhileHeld", REG_SZ, "held");
+  closer.join();
+
+  FileRegistry fresh(store);
+  for (int i = 0; i < kChanges; ++i) {
+    EXPECT_EQ(QueryValue(fresh, HKEY_CURRENT_USER, "Software\\Read", "N" + std::to_string(i)).data,
+              std::to_string(i));
+  }
+  EXPECT_EQ(QueryValue(fresh, HKEY_CURRENT_USER, "Software\\Read", "WhileHeld").data, "held");
 }
 
 TEST(FileRegistry, AHandEditedStoreKeepsItsCommentsThroughEveryLaterChange) {
@@ -209,6 +276,22 @@ TEST(FileRegistry, AStoreThatIsAFolderCannotBeReadOrWritten) {
             std::string::npos);
 }
 
+#ifdef _WIN32
+TEST(FileRegistry, TheDefaultStoreIsInTheRoamingApplicationDataFolder) {
+  const char* saved = std::getenv("APPDATA");
+  const std::string appData = saved != nullptr ? saved : "";
+  ASSERT_FALSE(appData.empty());
+  EXPECT_EQ(FileRegistry::DefaultStorePath(), fs::path(appData) / "quindle" / "registry.reg");
+
+  ASSERT_EQ(::_putenv_s("APPDATA", "C:\\Users\\ana\\AppData\\Roaming"), 0);
+  EXPECT_EQ(FileRegistry::DefaultStorePath(),
+            fs::path("C:\\Users\\ana\\AppData\\Roaming\\quindle\\registry.reg"));
+  // Where the variable is not an absolute path, the folder that the system knows.
+  ASSERT_EQ(::_putenv_s("APPDATA", "relative"), 0);
+  EXPECT_EQ(FileRegistry::DefaultStorePath(), fs::path(appData) / "quindle" / "registry.reg");
+  ASSERT_EQ(::_putenv_s("APPDATA", appData.c_str()), 0);
+}
+#else
 TEST(FileRegistry, TheDefaultStoreFollowsTheConfigurationFolderConvention) {
   struct Case {
     std::optional<std::string> xdgConfigHome;
@@ -241,6 +324,7 @@ TEST(FileRegistry, TheDefaultStoreFollowsTheConfigurationFolderConvention) {
     ::unsetenv("XDG_CONFIG_HOME");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace quindle

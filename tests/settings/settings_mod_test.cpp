@@ -66,7 +66,7 @@ TYPED_TEST(LoadSettingsTest, AFirstRunCreatesBothKeysAndWritesTheSixDefaults) {
   const Settings settings = LoadSettings(this->mod_);
   EXPECT_EQ(Fields(settings),
             (std::vector<std::string>{"C:\\", "C:\\", "C:\\", "C:\\", "C:\\", "D:\\", "Err"}));
-  EXPECT_EQ(this->backend_.StoreBytes(), kAfterFirstRun);
+  EXPECT_EQ(this->backend_.StoreBytes(), TypeParam::AsListed(kAfterFirstRun));
 
   std::vector<Call> expected = {{"RegOpenKeyExA", 2},  // the first-run test
                                 {"RegCreateKeyA", 0},

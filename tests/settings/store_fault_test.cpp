@@ -2,9 +2,11 @@
 // processes at once.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -19,6 +21,17 @@
 
 namespace quindle {
 namespace {
+
+#ifdef _WIN32
+// The writers are forked and killed with signals. Their Windows form, processes started anew
+// and ended with TerminateProcess, is not written yet.
+constexpr const char* kNoForkHere =
+    "its writers are forked processes killed with SIGKILL; Windows does not fork";
+TEST(StoreFaults, AWriterKilledAtAnyMomentLeavesAWholeStoreWithEveryReturnedChange) {
+  GTEST_SKIP() << kNoForkHere;
+}
+TEST(StoreFaults, TwoWritersAtOnceLoseNothing) { GTEST_SKIP() << kNoForkHere; }
+#else
 
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -192,6 +205,8 @@ TEST(StoreFaults, TwoWritersAtOnceLoseNothing) {
     }
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace quindle
