@@ -131,22 +131,25 @@ TEST(ConversionCommands, RefuseToWriteOverTheirInput) {
   const Bytes package = testing::PackageOf(SampleTableBytes(), 9);
   WriteFileBytes(dir / "cutseq.pak", package);
   WriteFileBytes(dir / "cutseq.bin", SampleTableBytes());
-  std::filesystem::create_symlink("cutseq.pak", dir / "link.pak");
-  const struct {
+  struct Case {
     std::vector<std::string> arguments;
     std::filesystem::path input;
     Bytes content;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "cutseq.pak").string()},
-       dir / "cutseq.pak",
-       package},
-      {{"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "link.pak").string()},
        dir / "cutseq.pak",
        package},
       {{"pack", (dir / "cutseq.bin").string(), "-o", (dir / "cutseq.bin").string()},
        dir / "cutseq.bin",
        SampleTableBytes()},
   };
+#ifndef _WIN32  // symbolic links need privileges there
+  std::filesystem::create_symlink("cutseq.pak", dir / "link.pak");
+  cases.push_back({{"unpack", (dir / "cutseq.pak").string(), "-o", (dir / "link.pak").string()},
+                   dir / "cutseq.pak",
+                   package});
+#endif
   for (const auto& c : cases) {
     const CutseqRun run = RunCutseq(c.arguments);
     EXPECT_EQ(run.exitCode, 1) << c.arguments[0];

@@ -69,6 +69,9 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
 }
 
 TEST(CutseqErrors, PathsWithControlCharactersStayOnOneLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names cannot hold control characters";
+#endif
   TempDir top;
   const fs::path dir = top / "odd\nfolder\x01";
   const std::string shown = top.path().string() + "/odd\\nfolder\\x01";
