@@ -1,7 +1,11 @@
 #include "common/io.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -336,11 +340,24 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
 }
 
 TEST(WriteToStandardOutput, WritesAllBytes) {
-#ifdef _WIN32
-  GTEST_SKIP() << "it redirects standard output in a forked child; Windows does not fork";
-#else
   TempDir dir;
   const fs::path captured = dir / "stdout.bin";
+#ifdef _WIN32
+  // Windows does not fork: this process's own standard output goes to the file for the write,
+  // and back.
+  const Bytes bytes{'a', '\0', 'b'};
+  const int saved = ::_dup(1);
+  const int file =
+      ::_wopen(captured.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::_dup2(file, 1), 0);
+  const auto written = WriteToStandardOutput(bytes);
+  ::_dup2(saved, 1);
+  ::_close(saved);
+  ::_close(file);
+  ASSERT_TRUE(written) << DescribeIoFailure(written.error());
+#else
   ExpectInChild([&]() -> std::string {
     const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) return "cannot redirect standard output";
@@ -350,8 +367,8 @@ TEST(WriteToStandardOutput, WritesAllBytes) {
     }
     return "";
   });
-  EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
 #endif
+  EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
 }
 
 // Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of

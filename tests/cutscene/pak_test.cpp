@@ -245,8 +245,8 @@ constexpr bool kAddressSanitizer = false;
 
 TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
 #ifdef _WIN32
-  GTEST_SKIP() << "it limits the address space with setrlimit, which Windows has not; a job object "
-                  "limit is not yet tried here";
+  GTEST_SKIP() << "it limits the address space with setrlimit, which Windows has not; a job "
+                  "object's memory limit would be its Windows form, but Wine does not enforce it";
 #else
   if (kAddressSanitizer) {
     GTEST_SKIP() << "the address sanitizer needs more address space than this test allows";

@@ -1,5 +1,5 @@
 // The file store under real faults: a writer process killed at random moments, and two writer
-// processes at once.
+// processes at once (forked on POSIX systems, started again on Windows).
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -9,29 +9,26 @@
 #endif
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "settings/store/export_text.h"
 #include "settings/store/file_registry.h"
 #include "testsupport/files.h"
+#ifdef _WIN32
+#include "tests/settings/writer_process.h"
+#endif
 
 namespace quindle {
 namespace {
-
-#ifdef _WIN32
-// The writers are forked and killed with signals. Their Windows form, processes started anew
-// and ended with TerminateProcess, is not written yet.
-constexpr const char* kNoForkHere =
-    "its writers are forked processes killed with SIGKILL; Windows does not fork";
-TEST(StoreFaults, AWriterKilledAtAnyMomentLeavesAWholeStoreWithEveryReturnedChange) {
-  GTEST_SKIP() << kNoForkHere;
-}
-TEST(StoreFaults, TwoWritersAtOnceLoseNothing) { GTEST_SKIP() << kNoForkHere; }
-#else
 
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -67,6 +64,133 @@ std::map<std::string, std::uint32_t> StoredNumbers(const std::filesystem::path& 
   }
   return numbers;
 }
+
+// The killed writers go round a few names, storing ever larger numbers.
+constexpr std::uint32_t kNames = 8;
+std::string NameOf(std::uint32_t n) { return "v" + std::to_string(n % kNames); }
+
+// The store parses, and holds each confirmed change or the one after it, never an older one.
+void ExpectEveryConfirmedChange(const std::filesystem::path& store,
+                                const std::map<std::string, std::uint32_t>& confirmed) {
+  const auto stored = StoredNumbers(store);
+  for (const auto& [name, number] : confirmed) {
+    ASSERT_TRUE(stored.count(name)) << name << " lost";
+    ASSERT_GE(stored.at(name), number) << name << " went back";
+  }
+}
+
+// Both writers' values, prefix "a" and "b", each 0 to count - 1.
+void ExpectBothWritersValues(const std::filesystem::path& store, std::uint32_t count) {
+  const auto stored = StoredNumbers(store);
+  EXPECT_EQ(stored.size(), 2 * count);
+  for (const char* prefix : {"a", "b"}) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      ASSERT_TRUE(stored.count(name)) << name << " lost";
+      EXPECT_EQ(stored.at(name), i) << name;
+    }
+  }
+}
+
+#ifdef _WIN32
+// Windows cannot fork: a writer is this program started again on the running test
+// (testing::WriterProcess), with its job as text: "kill FIRST STORE", storing ever larger
+// numbers from FIRST and reporting each, or "two PREFIX COUNT STORE", storing COUNT values once
+// the file "go" beside the store is there. Gives the writer's exit code.
+int RunWriterJob(const std::string& job) {
+  std::istringstream in(job);
+  std::string kind;
+  in >> kind;
+  if (kind == "kill") {
+    std::uint32_t first = 0;
+    std::string store;
+    in >> first;
+    in.get();
+    std::getline(in, store);
+    FileRegistry registry(PathFromUtf8(store));
+    for (std::uint32_t n = first;; ++n) {
+      if (!StoreNumber(registry, NameOf(n), n)) return 3;
+      if (!testing::Report(n)) return 4;
+    }
+  }
+  if (kind == "two") {
+    std::string prefix;
+    std::uint32_t count = 0;
+    std::string store;
+    in >> prefix >> count;
+    in.get();
+    std::getline(in, store);
+    const std::filesystem::path storePath = PathFromUtf8(store);
+    while (!std::filesystem::exists(storePath.parent_path() / "go")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FileRegistry registry(storePath);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (!StoreNumber(registry, prefix + std::to_string(i), i)) return 3;
+    }
+    return 0;
+  }
+  return 2;
+}
+
+TEST(StoreFaults, AWriterKilledAtAnyMomentLeavesAWholeStoreWithEveryReturnedChange) {
+  if (const auto job = testing::WriterJob()) std::exit(RunWriterJob(*job));
+  // 40 kills, four stores at a time: fewer than elsewhere, as a process costs far more to start.
+  constexpr std::size_t kStores = 4;
+  constexpr int kRounds = 10;
+  TempDir dir;
+  std::vector<std::filesystem::path> stores;
+  for (std::size_t i = 0; i < kStores; ++i) {
+    stores.push_back(dir / ("registry" + std::to_string(i) + ".reg"));
+  }
+  std::vector<std::map<std::string, std::uint32_t>> confirmed(kStores);  // latest per name
+  std::vector<std::uint32_t> next(kStores, 1);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> killDelayMicroseconds(0, 20000);
+
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<testing::WriterProcess>> writers;
+    for (std::size_t i = 0; i < kStores; ++i) {
+      writers.push_back(std::make_unique<testing::WriterProcess>("kill " + std::to_string(next[i]) +
+                                                                 " " + Utf8FromPath(stores[i])));
+      ASSERT_TRUE(writers[i]->started());
+      // Once its first change has returned, so that the kill lands inside its later changes.
+      const auto first = writers[i]->NextReport();
+      ASSERT_TRUE(first) << "the writer made no change";
+      confirmed[i][NameOf(*first)] = *first;
+      next[i] = *first + 1;
+    }
+    for (std::size_t i = 0; i < kStores; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds(random)));
+      const std::uint32_t exitCode = writers[i]->Kill();
+      ASSERT_EQ(exitCode, testing::WriterProcess::kKilled) << "the writer failed";
+      while (const auto n = writers[i]->NextReport()) {
+        confirmed[i][NameOf(*n)] = *n;
+        next[i] = *n + 1;
+      }
+    }
+    for (std::size_t i = 0; i < kStores; ++i) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEveryConfirmedChange(stores[i], confirmed[i]));
+    }
+  }
+}
+
+TEST(StoreFaults, TwoWritersAtOnceLoseNothing) {
+  if (const auto job = testing::WriterJob()) std::exit(RunWriterJob(*job));
+  TempDir dir;
+  const auto store = dir / "registry.reg";
+  constexpr std::uint32_t kValuesEach = 200;
+  testing::WriterProcess a("two a " + std::to_string(kValuesEach) + " " + Utf8FromPath(store));
+  testing::WriterProcess b("two b " + std::to_string(kValuesEach) + " " + Utf8FromPath(store));
+  ASSERT_TRUE(a.started() && b.started());
+  testing::WriteFileBytes(dir / "go", "");  // both start now
+  EXPECT_EQ(a.Wait(), 0u);
+  EXPECT_EQ(b.Wait(), 0u);
+  ExpectBothWritersValues(store, kValuesEach);
+}
+
+#else
 
 // Forks a child that runs body and then exits; the child never returns into the test.
 template <typename Body>
@@ -115,19 +239,9 @@ class KilledWriter {
     ::close(reports_);
   }
 
-  // The store parses, and holds each confirmed change or the one after it, never an older one.
-  void Check() const {
-    const auto stored = StoredNumbers(store_);
-    for (const auto& [name, number] : confirmed_) {
-      ASSERT_TRUE(stored.count(name)) << name << " lost";
-      ASSERT_GE(stored.at(name), number) << name << " went back";
-    }
-  }
+  void Check() const { ExpectEveryConfirmedChange(store_, confirmed_); }
 
  private:
-  static constexpr std::uint32_t kNames = 8;
-  static std::string NameOf(std::uint32_t n) { return "v" + std::to_string(n % kNames); }
-
   bool TakeReport() {
     std::uint32_t n = 0;
     if (::read(reports_, &n, sizeof n) != sizeof n) return false;
@@ -195,15 +309,7 @@ TEST(StoreFaults, TwoWritersAtOnceLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
-  const auto stored = StoredNumbers(store);
-  EXPECT_EQ(stored.size(), 2 * kValuesEach);
-  for (const char* prefix : {"a", "b"}) {
-    for (std::uint32_t i = 0; i < kValuesEach; ++i) {
-      const std::string name = prefix + std::to_string(i);
-      ASSERT_TRUE(stored.count(name)) << name << " lost";
-      EXPECT_EQ(stored.at(name), i) << name;
-    }
-  }
+  ExpectBothWritersValues(store, kValuesEach);
 }
 
 #endif
