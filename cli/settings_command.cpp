@@ -84,7 +84,7 @@ void PrintListing(const RegistryContent& content, std::ostream& out) {
 // The object-ID file's path as the viewer's text, or nullopt, having said why it cannot be
 // stored.
 std::optional<std::string> StorablePath(std::string_view utf8Path, std::ostream& err) {
-  const auto path = TextFromUtf8(utf8Path);
+  auto path = TextFromUtf8(utf8Path);
   if (!path) {
     ReportError(err,
                 "the path is not valid UTF-8 or holds a character that Windows-1252 cannot "
