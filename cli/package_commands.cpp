@@ -37,13 +37,17 @@ Result<Bytes, PakFailure> UnpackInput(const std::filesystem::path& path) {
   return UnpackPackage(path, *package.value());
 }
 
+// Whether the output is the input itself, which the tool never changes: then says so on err.
+bool RefusedAsOwnInput(const ConversionOptions& options, std::ostream& err) {
+  if (!IsInputFile(options.input, options.output)) return false;
+  ReportFailure(err, OutputIsInput{options.output});
+  return true;
+}
+
 }  // namespace
 
 int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
-  if (IsInputFile(options.input, options.output)) {
-    ReportFailure(err, OutputIsInput{options.output});
-    return kExitFailure;
-  }
+  if (RefusedAsOwnInput(options, err)) return kExitFailure;
   auto unpacked = UnpackInput(options.input);
   if (!unpacked) {
     ReportFailure(err, unpacked.error());
@@ -53,10 +57,7 @@ int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream&
 }
 
 int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
-  if (IsInputFile(options.input, options.output)) {
-    ReportFailure(err, OutputIsInput{options.output});
-    return kExitFailure;
-  }
+  if (RefusedAsOwnInput(options, err)) return kExitFailure;
   auto table = ReadPackableTable(options.input);
   if (!table) {
     ReportFailure(err, table.error());
