@@ -345,7 +345,8 @@ std::filesystem::path UserSettingsFolder() {
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
   // A folder's rights are its access list, which the system applies when a file is made in it;
   // a file's own refusal is its read-only attribute.
-  if (!folder && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !MayWrite(path)) {
+  const DWORD attributes = folder ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return IoFailure{IoOperation::Write, IoError::AccessDenied, path, ERROR_ACCESS_DENIED};
   }
   return kOk;

@@ -54,14 +54,6 @@ std::optional<std::string_view> NamedEscape(char32_t codePoint) {
   }
 }
 
-std::optional<unsigned char> ByteOfCodePoint(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-  for (std::size_t i = 0; i < kHighControlRange.size(); ++i) {
-    if (kHighControlRange[i] == cp) return static_cast<unsigned char>(0x80 + i);
-  }
-  return std::nullopt;
-}
-
 // Decodes one UTF-8 sequence at utf8[pos], advancing pos; nullopt for a malformed sequence.
 std::optional<char32_t> DecodeUtf8(std::string_view utf8, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(utf8[pos]);
@@ -216,6 +208,14 @@ std::size_t DisplayWidth(std::string_view utf8) {
     if ((static_cast<unsigned char>(character) & 0xC0) != 0x80) ++width;
   }
   return width;
+}
+
+std::optional<unsigned char> ByteOfCodePoint(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+  for (std::size_t i = 0; i < kHighControlRange.size(); ++i) {
+    if (kHighControlRange[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  }
+  return std::nullopt;
 }
 
 char32_t CodePointOfByte(unsigned char byte) {

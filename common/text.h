@@ -15,6 +15,9 @@ namespace quindle {
 // value.
 char32_t CodePointOfByte(unsigned char byte);
 
+// The Windows-1252 byte of a code point; nullopt for a character the code page cannot represent.
+std::optional<unsigned char> ByteOfCodePoint(char32_t cp);
+
 // UTF-8 form of a single-byte text. Every byte has a character, so this never fails.
 std::string Utf8FromText(std::string_view text);
 

@@ -39,6 +39,9 @@ inline constexpr std::array<PredefinedRootKey, 7> kPredefinedRootKeys{{
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 }};
 
+// The place of a predefined root key in kPredefinedRootKeys.
+inline constexpr std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
+
 inline constexpr bool IsPredefinedRootKey(HKEY key) {
   return key >= HKEY_CLASSES_ROOT && key <= HKEY_DYN_DATA;
 }
@@ -51,7 +54,9 @@ inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_EXPAND_SZ = 2;
 inline constexpr std::uint32_t REG_BINARY = 3;
+inline constexpr std::uint32_t REG_MULTI_SZ = 7;
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -5,17 +5,8 @@
 namespace quindle {
 namespace {
 
-constexpr std::uint32_t kRegExpandSz = 2;
-constexpr std::uint32_t kRegMultiSz = 7;
-
-char ByteOfUnit(char16_t unit) {
-  // The code page maps every byte outside 0x80-0x9F to the code point of the same value.
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-  for (unsigned char byte = 0x80; byte < 0xA0; ++byte) {
-    if (CodePointOfByte(byte) == unit) return static_cast<char>(byte);
-  }
-  return '?';
-}
+// Characters that Windows-1252 cannot represent become '?'.
+char ByteOfUnit(char32_t unit) { return static_cast<char>(ByteOfCodePoint(unit).value_or('?')); }
 
 }  // namespace
 
@@ -36,19 +27,23 @@ std::string TextFromUtf16(std::u16string_view units) {
 }
 
 std::wstring WideFromText(std::string_view text) {
-  const std::u16string units = Utf16FromText(text);
-  return std::wstring(units.begin(), units.end());
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (const char c : text) {
+    wide.push_back(static_cast<wchar_t>(CodePointOfByte(static_cast<unsigned char>(c))));
+  }
+  return wide;
 }
 
 std::string TextFromWide(std::wstring_view wide) {
-  std::u16string units;
-  units.reserve(wide.size());
-  for (const wchar_t unit : wide) units.push_back(static_cast<char16_t>(unit));
-  return TextFromUtf16(units);
+  std::string text;
+  text.reserve(wide.size());
+  for (const wchar_t unit : wide) text.push_back(ByteOfUnit(static_cast<char32_t>(unit)));
+  return text;
 }
 
 bool IsTextType(std::uint32_t type) {
-  return type == REG_SZ || type == kRegExpandSz || type == kRegMultiSz;
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 Bytes StoredFromData(std::uint32_t type, std::span<const std::uint8_t> data) {

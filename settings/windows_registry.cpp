@@ -33,8 +33,6 @@ namespace {
 // The rights that change a key.
 constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
-std::size_t RootIndex(HKEY root) { return root - kPredefinedRootKeys.front().key; }
-
 // Reads the values and sub-keys of an open platform key into key.
 LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
   DWORD subKeyCount = 0, longestSubKey = 0, valueCount = 0, longestValueName = 0, largestData = 0;

@@ -10,8 +10,6 @@ namespace {
 
 std::string FoldedName(std::string_view name) { return UpperCaseText(name); }
 
-std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
-
 void VisitKeyAndBelow(
     const std::string& path, const RegistryKey& key, bool isRoot,
     const std::function<void(const std::string& path, const RegistryKey& key)>& visit) {

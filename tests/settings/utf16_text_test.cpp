@@ -55,7 +55,7 @@ TEST(Utf16Text, WideCharactersAreTheSameUnits) {
 TEST(Utf16Text, TextDataIsStoredAsLittleEndianUnitsAndOtherDataUnchanged) {
   const Bytes data = {'C', ':', 0x80, 0x00};
   const Bytes asText = {'C', 0, ':', 0, 0xAC, 0x20, 0x00, 0x00};
-  for (const std::uint32_t type : {1u, 2u, 7u}) {  // REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ
+  for (const std::uint32_t type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
     SCOPED_TRACE(type);
     EXPECT_TRUE(IsTextType(type));
     EXPECT_EQ(StoredFromData(type, data), asText);
