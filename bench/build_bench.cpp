@@ -22,10 +22,7 @@ std::string ListJson(const Bytes& bytes) {
   file.data = std::make_unique<quindle::MemoryFile>(bytes);
   file.table.header = quindle::ReadTableHeader(*file.data).value();
   if (!quindle::ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table)) return {};
-  std::vector<quindle::CutSceneView> views;
-  for (int number = 1; number <= file.table.recordCount; ++number) {
-    views.push_back(quindle::ViewCutScene(file.table, number, file.kind.gameVersion, nullptr));
-  }
+  const auto views = quindle::ViewCutScenes(file.table, file.kind.gameVersion, nullptr);
   auto uncovered = quindle::UncoveredRuns(*file.data, file.table);
   return cli::CutSceneFileJson(file, views, uncovered.value()).dump(2);
 }

@@ -74,10 +74,8 @@ int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, TableReadFailure{file.path, read.error()});
     return kExitFailure;
   }
-  std::vector<CutSceneView> views;
-  for (int number = 1; number <= file.table.recordCount; ++number) {
-    views.push_back(ViewCutScene(file.table, number, file.kind.gameVersion, names.value().get()));
-  }
+  const std::vector<CutSceneView> views =
+      ViewCutScenes(file.table, file.kind.gameVersion, names.value().get());
   if (options.json) {
     auto uncovered = UncoveredRuns(*file.data, file.table);
     if (!uncovered) {

@@ -153,6 +153,18 @@ Result<std::size_t, IoFailure> MemoryFile::ReadAt(std::uint64_t offset,
   return count;
 }
 
+namespace {
+
+// Why a path that names no regular file cannot be opened as one.
+IoFailure KindFailure(platform::FileKind kind, const std::filesystem::path& path) {
+  if (kind == platform::FileKind::Directory) {
+    return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
+  }
+  return IoFailure{IoOperation::Open, IoError::NotRegular, path, 0};
+}
+
+}  // namespace
+
 DiskFile::DiskFile(std::unique_ptr<platform::SystemFile> file, std::filesystem::path path)
     : file_(std::move(file)), path_(std::move(path)) {}
 
@@ -164,12 +176,7 @@ Result<std::unique_ptr<DiskFile>, IoFailure> DiskFile::Open(const std::filesyste
   if (!file) return file.error();
   auto kind = file->Kind();
   if (!kind) return kind.error();
-  if (kind.value() == platform::FileKind::Directory) {
-    return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
-  }
-  if (kind.value() != platform::FileKind::Regular) {
-    return IoFailure{IoOperation::Open, IoError::NotRegular, path, 0};
-  }
+  if (kind.value() != platform::FileKind::Regular) return KindFailure(kind.value(), path);
   return std::unique_ptr<DiskFile>(
       new DiskFile(std::make_unique<platform::SystemFile>(std::move(file).value()), path));
 }
@@ -196,8 +203,6 @@ Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesy
     case platform::FileKind::Regular:
       return std::unique_ptr<RandomAccessFile>(
           new DiskFile(std::make_unique<platform::SystemFile>(std::move(file).value()), path));
-    case platform::FileKind::Directory:
-      return IoFailure{IoOperation::Open, IoError::IsDirectory, path, EISDIR};
     case platform::FileKind::Fifo:
     case platform::FileKind::CharacterDevice:
       return ReadStreamWhole(file.value(), kind.value(), path, maxStreamBytes)
@@ -205,10 +210,11 @@ Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesy
             return std::unique_ptr<RandomAccessFile>(
                 std::make_unique<MemoryFile>(std::move(bytes)));
           });
+    case platform::FileKind::Directory:
     case platform::FileKind::Other:
       break;
   }
-  return IoFailure{IoOperation::Open, IoError::NotRegular, path, 0};
+  return KindFailure(kind.value(), path);
 }
 
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,

@@ -20,9 +20,9 @@ namespace {
 
 namespace layout = pak_layout;
 
-// The package's declared size, or why it holds no compressed data.
-Result<std::int32_t, PakFailure> ReadUnpackedSize(const RandomAccessFile& package) {
-  const std::uint64_t length = package.Size();
+// The declared size of a package of length bytes, or why it holds no compressed data.
+Result<std::int32_t, PakFailure> ReadUnpackedSize(const RandomAccessFile& package,
+                                                  std::uint64_t length) {
   if (length <= layout::kStreamOffset) return PakFailure(PakNoCompressedData{{}, length});
   std::array<std::uint8_t, layout::kUnpackedSizeLength> field{};
   if (auto read = ReadAtZeroFilled(package, layout::kUnpackedSizeOffset, field); !read) {
@@ -39,9 +39,9 @@ struct PackageContent {
 };
 
 Result<PackageContent, PakFailure> ReadPackageContent(const RandomAccessFile& package) {
-  auto unpackedSize = ReadUnpackedSize(package);
-  if (!unpackedSize) return unpackedSize.error();
   const std::uint64_t length = package.Size();
+  auto unpackedSize = ReadUnpackedSize(package, length);
+  if (!unpackedSize) return unpackedSize.error();
   const std::int32_t size = unpackedSize.value();
   if (size <= 0) return PakFailure(PakNonPositiveSize{{}, size});
 
@@ -155,9 +155,9 @@ Result<Bytes, PakFailure> UnpackPak(const RandomAccessFile& package) {
 }
 
 Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
-  auto unpackedSize = ReadUnpackedSize(package);
-  if (!unpackedSize) return unpackedSize.error();
   const std::uint64_t length = package.Size();
+  auto unpackedSize = ReadUnpackedSize(package, length);
+  if (!unpackedSize) return unpackedSize.error();
 
   PakInspection inspection;
   inspection.declaredSize = unpackedSize.value();

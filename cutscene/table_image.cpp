@@ -55,10 +55,6 @@ class RunCollector {
   std::size_t pendingZeros_ = 0;
 };
 
-std::uint64_t RecordSize(const CutSceneRecord& record) {
-  return layout::kRecordHeaderSize + layout::kActorEntrySize * record.actorEntries.size();
-}
-
 // The end of the bytes that the reader takes from a file of length bytes for a part of kind at
 // offset, size bytes long. A field that the end of the file cuts reads as zero, whatever bytes
 // of it the file holds; the header is read byte by byte.
@@ -103,7 +99,7 @@ std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
     const std::int32_t offset = table.entries[number - 1].recordOffset;
     if (offset < 0) continue;  // never read: the reader stops there
     add(TablePart::Kind::Record, static_cast<std::uint64_t>(offset),
-        RecordSize(table.record(number)));
+        RecordByteLength(table.record(number)));
   }
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.start < b.start; });
@@ -246,7 +242,7 @@ Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFil
 }
 
 Bytes RecordBytes(const CutSceneRecord& record) {
-  Bytes bytes(static_cast<std::size_t>(RecordSize(record)));
+  Bytes bytes(static_cast<std::size_t>(RecordByteLength(record)));
   PutInt16(bytes, layout::kRecordActorCount, record.actorCount);
   PutInt16(bytes, layout::kRecordFrameCount, record.frameCount);
   for (std::size_t i = 0; i < record.values.size(); ++i) {
@@ -312,7 +308,7 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
     if (offset) {
       if (*offset < 0) {
         BuildFailure failure{BuildError::NegativeOffset, {}, {}, 0, 0, length, *offset};
-        failure.part = Part(TablePart::Kind::Record, number, 0, RecordSize(*record.record));
+        failure.part = Part(TablePart::Kind::Record, number, 0, RecordByteLength(*record.record));
         return failure;
       }
       record.offset = static_cast<std::uint64_t>(*offset);
@@ -324,7 +320,7 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
   std::vector<Span> fixed{{0, kFixedPartsEnd}};
   for (const RecordToWrite& record : records) {
     if (record.offset)
-      fixed.push_back({*record.offset, *record.offset + RecordSize(*record.record)});
+      fixed.push_back({*record.offset, *record.offset + RecordByteLength(*record.record)});
   }
   for (const UncoveredRun& run : image.uncovered) {
     fixed.push_back({run.offset, run.offset + run.bytes.size()});
@@ -337,7 +333,7 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
   if (anyNewPlace) length = std::max(length, kFixedPartsEnd);
   for (RecordToWrite& record : records) {
     if (record.offset) continue;
-    const std::uint64_t size = RecordSize(*record.record);
+    const std::uint64_t size = RecordByteLength(*record.record);
     const std::uint64_t offset = FirstFreeOffset(length, size, fixed);
     if (offset > kLargestOffset) {
       BuildFailure failure{BuildError::NoRoom, {}, {}, 0, 0, length, 0};

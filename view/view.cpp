@@ -46,4 +46,14 @@ CutSceneView ViewCutScene(const CutSceneTable& table, int number, GameVersion ve
   return view;
 }
 
+std::vector<CutSceneView> ViewCutScenes(const CutSceneTable& table, GameVersion version,
+                                        const ObjectIdTables* names) {
+  std::vector<CutSceneView> views;
+  views.reserve(static_cast<std::size_t>(table.recordCount));
+  for (int number = 1; number <= table.recordCount; ++number) {
+    views.push_back(ViewCutScene(table, number, version, names));
+  }
+  return views;
+}
+
 }  // namespace quindle

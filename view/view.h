@@ -48,4 +48,8 @@ ActorView ViewActor(const CutSceneTable& table, int number, std::size_t index, G
 CutSceneView ViewCutScene(const CutSceneTable& table, int number, GameVersion version,
                           const ObjectIdTables* names);
 
+// Every cut-scene that the table read, cut-scene 1 first.
+std::vector<CutSceneView> ViewCutScenes(const CutSceneTable& table, GameVersion version,
+                                        const ObjectIdTables* names);
+
 }  // namespace quindle
