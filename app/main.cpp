@@ -1,8 +1,6 @@
 // The viewer: starts the window on the user's settings and runs until it is closed.
 
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include "common/io.h"
 #include "settings/store/file_registry.h"
@@ -15,13 +13,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Quindle");
   QApplication::setDesktopFileName("quindle");
-  // Qt's file dialog keeps the folders it visited in Qt's user settings and writes them whenever
-  // it closes, cancelled or not. Pointed at a folder that lives only as long as the run, they
-  // leave nothing in the user's settings, and every run starts in the current folder.
-  const QTemporaryDir qtSettingsFolder;
-  if (qtSettingsFolder.isValid()) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettingsFolder.path());
-  }
+  const quindle::RunScopedQtSettings qtSettings;
 
   quindle::FileRegistry registry(quindle::FileRegistry::DefaultStorePath());
   quindle::QtFileDialog fileDialog;

@@ -9,10 +9,12 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 #include "common/text.h"
 #include "ui/window_texts.h"
@@ -49,15 +51,19 @@ QStringList QtNameFilters(const std::vector<FilterEntry>& entries) {
 void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
   QHeaderView* header = view.header();
   const QAbstractItemView& rows = view;  // the column's width hint is public there
-  const auto needed = [&](int column) {
-    return std::max(header->sectionSizeHint(column), rows.sizeHintForColumn(column));
-  };
+  // Each column measures its texts once: a folder's rows are many.
+  std::vector<int> needed(static_cast<std::size_t>(header->count()));
+  for (int column = 0; column < header->count(); ++column) {
+    needed[static_cast<std::size_t>(column)] =
+        std::max(header->sectionSizeHint(column), rows.sizeHintForColumn(column));
+  }
+  const auto neededFor = [&](int column) { return needed[static_cast<std::size_t>(column)]; };
   constexpr int kNames = 0;
   int others = 0;
   for (int column = kNames + 1; column < header->count(); ++column) {
-    if (!header->isSectionHidden(column)) others += needed(column);
+    if (!header->isSectionHidden(column)) others += neededFor(column);
   }
-  const int missing = needed(kNames) + others - view.viewport()->width();
+  const int missing = neededFor(kNames) + others - view.viewport()->width();
   int grown = 0;
   if (missing > 0) {
     const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width()
@@ -67,9 +73,9 @@ void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
   }
   const int namesRoom = view.viewport()->width() + grown - others;
   header->resizeSection(
-      kNames, std::max(header->sectionSizeHint(kNames), std::min(needed(kNames), namesRoom)));
+      kNames, std::max(header->sectionSizeHint(kNames), std::min(neededFor(kNames), namesRoom)));
   for (int column = kNames + 1; column < header->count(); ++column) {
-    header->resizeSection(column, needed(column));
+    header->resizeSection(column, neededFor(column));
   }
 }
 
@@ -118,6 +124,12 @@ void QtFileDialog::ShowOpen() {
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   fileName_ =
       accepted ? PathFromQString(dialog.selectedFiles().constFirst()) : std::filesystem::path();
+}
+
+RunScopedQtSettings::RunScopedQtSettings() {
+  if (folder_.isValid()) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+  }
 }
 
 void QtMessageBoxes::Show(const QString& text, const QString& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -64,6 +65,19 @@ class QtFileDialog final : public FileDialog {
 
 // Qt's message box, at least as wide as TitleBarWidth(title), so that the window manager
 // shows its title whole.
+// Qt's file dialog keeps the folders it visited in Qt's user settings and writes them whenever it
+// closes, cancelled or not. While an object of this class lives, those settings go to a folder
+// of its own that goes with it: they leave nothing in the user's settings, and every run starts
+// in the current folder. One per process, made once the application exists.
+class RunScopedQtSettings {
+ public:
+  RunScopedQtSettings();
+  bool isValid() const { return folder_.isValid(); }
+
+ private:
+  QTemporaryDir folder_;
+};
+
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void Show(const QString& text, const QString& title) override;

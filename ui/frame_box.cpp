@@ -13,8 +13,6 @@ constexpr int kCaptionPadding = 2;  // blank room between the border line and th
 
 }  // namespace
 
-FrameBox::FrameBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-
 QRect FrameBox::CaptionRect() const {
   const QFontMetrics metrics = fontMetrics();
   return QRect(kCaptionIndent - kCaptionPadding, 0,

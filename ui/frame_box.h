@@ -10,7 +10,7 @@ namespace quindle {
 // instead, which moves the border down into the controls.
 class FrameBox final : public QGroupBox {
  public:
-  explicit FrameBox(const QString& title, QWidget* parent = nullptr);
+  using QGroupBox::QGroupBox;
 
   // Where the caption is drawn, in the frame's coordinates: at the top, indented as far as the
   // controls inside, one line of the frame's font high.

@@ -12,6 +12,7 @@
 #include "cutscene/pak.h"
 #include "settings/register_mod.h"
 #include "ui/frame_box.h"
+#include "ui/scratch_file.h"
 #include "ui/selection_list.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
@@ -129,7 +130,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
   if (kind.isPackage) {
     const std::filesystem::path scratchFile = ScratchFilePath(programFolder_);
     {
-      const auto unpacked = UnpackPak(FM.FileName(), MissingFile::CreateEmpty);
+      const auto unpacked = UnpackPak(chosenFile, MissingFile::CreateEmpty);
       if (!unpacked) return Fail(UnpackFailureText(unpacked.error()));
       const auto written = WriteFileAtomically(scratchFile, unpacked.value());
       if (!written) return Fail(ScratchFileFailureText(written.error()));

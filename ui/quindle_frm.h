@@ -11,7 +11,6 @@
 #include "settings/registry_api.h"
 #include "settings/settings_mod.h"
 #include "ui/dialogs.h"
-#include "ui/scratch_file.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,10 +1,9 @@
 #include "ui/scratch_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
+
+#include "common/io.h"
 
 namespace quindle {
 namespace {
@@ -13,7 +12,8 @@ namespace fs = std::filesystem;
 
 // Whether this process, with its effective user, may create a file in folder.
 bool CanCreateFilesIn(const fs::path& folder) {
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  std::error_code ignored;
+  return fs::is_directory(folder, ignored) && CheckWriteAccess(folder, true).has_value();
 }
 
 std::string_view Environment(const char* name) {

@@ -15,9 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -29,6 +27,7 @@
 #include "settings/store/file_registry.h"
 #include "tests/ui/window_fixture.h"
 #include "testsupport/table_builder.h"
+#include "ui/scratch_file.h"
 
 namespace quindle::testing {
 namespace {
@@ -221,7 +220,7 @@ class EndToEndTest : public QObject {
     QCOMPARE(StoreObjectIdFilePath(real.store, file.string()), ERROR_SUCCESS);
   }
 
-  QTemporaryDir qtSettingsFolder_;
+  RunScopedQtSettings qtSettings_;  // as the program has at its start
 
   static void Finish(const DialogScript& script) {
     QVERIFY2(script.done(), "a dialog that the test expected did not show");
@@ -232,8 +231,7 @@ class EndToEndTest : public QObject {
   // As the program does at its start.
   void initTestCase() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QVERIFY(qtSettingsFolder_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettingsFolder_.path());
+    QVERIFY(qtSettings_.isValid());
   }
 
   void packageOpenedAndExported() {

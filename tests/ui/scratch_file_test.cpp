@@ -39,32 +39,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheCase{"/c", "", "/c/quindle"}, CacheCase{"", "", ""},
                       CacheCase{"", "home/ana", ""}));
 
-// Sets an environment variable for the lifetime of the object, or unsets it for a null value.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedVariable() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
-
 TEST(ScratchFilePath, WritableProgramFolderComesFirst) {
   TempDir program;
   TempDir cache;

@@ -12,6 +12,7 @@
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 #include "ui/quindle_frm.h"
+#include "ui/scratch_file.h"
 
 namespace quindle::testing {
 namespace {
@@ -45,20 +46,6 @@ int OpenDescriptorsOn(const fs::path& file) {
   }
   return count;
 }
-
-// Points XDG_CACHE_HOME at folder for the lifetime of the object.
-class ScopedCacheHome {
- public:
-  explicit ScopedCacheHome(const fs::path& folder) : previous_(qgetenv("XDG_CACHE_HOME")) {
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder.string()));
-  }
-  ~ScopedCacheHome() { qputenv("XDG_CACHE_HOME", previous_); }
-  ScopedCacheHome(const ScopedCacheHome&) = delete;
-  ScopedCacheHome& operator=(const ScopedCacheHome&) = delete;
-
- private:
-  QByteArray previous_;
-};
 
 QPushButton* ExportButton(const WindowFixture& fixture) {
   return fixture.window->findChild<QPushButton*>("SaveOrvane5");
@@ -229,7 +216,7 @@ class StartUpTest : public QObject {
     TempDir programParent;
     TempDir cache;
     const fs::path missingProgramFolder = programParent / "gone";
-    const ScopedCacheHome cacheHome(cache.path());
+    const testing::ScopedVariable cacheHome("XDG_CACHE_HOME", cache.path().c_str());
     WindowFixture fixture(missingProgramFolder);
     fixture.AnswerWithSampleTable(true);
 
@@ -264,7 +251,8 @@ class StartUpTest : public QObject {
     // Neither the program folder nor the cache folder can be made: the cache lies below a file.
     const fs::path blocked = programParent / "file";
     WriteFileBytes(blocked, "not a folder");
-    const ScopedCacheHome cacheHome(blocked / "cache");
+    const fs::path blockedCache = blocked / "cache";
+    const testing::ScopedVariable cacheHome("XDG_CACHE_HOME", blockedCache.c_str());
     WindowFixture fixture(missingProgramFolder);
     fixture.UseSampleObjectIds();
     fixture.dialog.Answer(fixture.WriteData("cutseq.pak", testing::PackageOf(SampleTable(), 9)));
