@@ -86,6 +86,7 @@ inline bool DropRootPrivileges() {
 }
 #endif
 
+#ifndef _WIN32  // the window, whose tests use it, is built for POSIX systems only
 // Sets an environment variable for the lifetime of the object, or unsets it for a null value.
 class ScopedVariable {
  public:
@@ -111,5 +112,6 @@ class ScopedVariable {
   const char* name_;
   std::optional<std::string> previous_;
 };
+#endif
 
 }  // namespace quindle::testing
