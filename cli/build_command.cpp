@@ -1,5 +1,3 @@
-#include "cli/build_command.h"
-
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,9 +16,6 @@
 namespace quindle::cli {
 namespace {
 
-// Packages are built as "cutseq pack" packs them.
-constexpr int kPackageLevel = 9;
-
 // A document that builds a table which a package cannot hold.
 struct PackageRefusal {
   int cutSceneNumber = 0;  // the first of 31..44 that is not Empty; 0: the table is empty
@@ -32,11 +27,11 @@ struct NamedDocumentFailure {
   DocumentFailure failure;
 };
 
-using BuildCommandFailure = std::variant<IoFailure, PakFailure, NamedDocumentFailure, BuildFailure,
-                                         PackageRefusal, OutputIsInput>;
+// The tool's own failures, and those of a document and of the table it describes.
+using BuildCommandFailure =
+    std::variant<ToolFailure, NamedDocumentFailure, BuildFailure, PackageRefusal>;
 
-std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failure); }
-std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
+std::string Describe(const ToolFailure& failure) { return DescribeToolFailure(failure); }
 
 std::string Describe(const NamedDocumentFailure& named) {
   return InputText(named.document) + ": " + DescribeDocumentFailure(named.failure);
@@ -62,8 +57,6 @@ std::string Describe(const PackageRefusal& refusal) {
          std::to_string(refusal.actorCount) + ")";
 }
 
-std::string Describe(const OutputIsInput& refusal) { return DescribeToolFailure(refusal); }
-
 Result<std::string, IoFailure> ReadDocumentText(const std::filesystem::path& path) {
   auto bytes =
       OpenToolInput(path).and_then([&](const auto& input) { return ReadWholeInput(path, *input); });
@@ -84,17 +77,17 @@ Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes tabl
     }
   }
   if (table.empty()) return BuildCommandFailure(PackageRefusal{});
-  auto package = PackTable(table, kPackageLevel);
-  if (!package) return BuildCommandFailure(package.error());
+  auto package = PackTable(table, kDefaultPackLevel);  // as "cutseq pack" packs
+  if (!package) return BuildCommandFailure(ToolFailure(package.error()));
   return std::move(package).value();
 }
 
 Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
   if (IsInputFile(options.document, options.output)) {
-    return BuildCommandFailure(OutputIsInput{options.output, "document"});
+    return BuildCommandFailure(ToolFailure(OutputIsInput{options.output, "document"}));
   }
   auto text = ReadDocumentText(options.document);
-  if (!text) return BuildCommandFailure(text.error());
+  if (!text) return BuildCommandFailure(ToolFailure(text.error()));
   auto image = ReadTableDocument(text.value());
   if (!image) return BuildCommandFailure(NamedDocumentFailure{options.document, image.error()});
   auto table = BuildTable(image.value());

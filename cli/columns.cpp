@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/visible_text.h"
+#include "common/text.h"
 
 namespace quindle::cli {
 

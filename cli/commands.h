@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "cli/failure.h"
 #include "cli/object_file.h"
@@ -37,10 +39,13 @@ struct CheckOptions {
 };
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
+// Packages are packed as small as zlib makes them.
+inline constexpr int kDefaultPackLevel = 9;
+
 struct ConversionOptions {
   std::filesystem::path input;
   std::filesystem::path output;
-  int level = 9;  // packages are packed as small as zlib makes them
+  int level = kDefaultPackLevel;
 };
 int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err);
 int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err);
@@ -50,6 +55,24 @@ struct ObjectsOptions {
   bool json = false;
 };
 int RunObjects(const ObjectsOptions& options, std::ostream& out, std::ostream& err);
+
+// "cutseq build": a table's JSON document built back into the table or package it describes.
+enum class BuildKind {
+  FromName,  // a package when the output's name ends in ".pak", else a plain table
+  Table,
+  Package,
+};
+
+struct BuildOptions {
+  std::filesystem::path document;  // "-": standard input
+  std::filesystem::path output;    // "-": standard output
+  BuildKind kind = BuildKind::FromName;
+  bool printTemplate = false;  // print a starting document instead of building
+};
+
+// Builds and writes the output whole, or writes nothing and reports one line on err; gives the
+// tool's exit code. Standard output is out.
+int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err);
 
 void AddListCommand(CLI::App& app, CommandRun& run);
 void AddUnpackCommand(CLI::App& app, CommandRun& run);
@@ -61,5 +84,6 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run);
 
 // Runs cutseq on its command line (argv[0] first) and gives its exit code.
 int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int RunCutseq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quindle::cli

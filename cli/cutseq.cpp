@@ -1,6 +1,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "common/text.h"
@@ -86,6 +87,13 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
     return kExitUsage;
   }
   return run.exitCode;
+}
+
+int RunCutseq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  std::vector<const char*> argv;
+  argv.reserve(arguments.size());
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  return RunCutseq(static_cast<int>(argv.size()), argv.data(), out, err);
 }
 
 }  // namespace quindle::cli

@@ -12,7 +12,7 @@
 #include "cli/object_file.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
-#include "cli/visible_text.h"
+#include "common/text.h"
 #include "view/view.h"
 
 namespace quindle::cli {

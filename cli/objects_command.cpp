@@ -11,7 +11,7 @@
 #include "cli/object_file.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
-#include "cli/visible_text.h"
+#include "common/text.h"
 
 namespace quindle::cli {
 namespace {

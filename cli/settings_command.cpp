@@ -11,7 +11,6 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/path_option.h"
-#include "cli/visible_text.h"
 #include "common/text.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "cli/base64.h"
-#include "cli/visible_text.h"
 #include "common/text.h"
 
 namespace quindle::cli {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,7 +25,7 @@ struct DocumentFailure {
 std::string DescribeDocumentFailure(const DocumentFailure& failure);
 
 // The largest file length a document can give, the largest that a package can declare.
-inline constexpr std::int64_t kLargestFileLength = 2147483647;
+inline constexpr std::int64_t kLargestFileLength = std::numeric_limits<std::int32_t>::max();
 
 Result<TableImage, DocumentFailure> ReadTableDocument(std::string_view text);
 

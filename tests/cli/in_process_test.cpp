@@ -31,11 +31,8 @@ struct InProcessRun {
 
 InProcessRun RunCutseq(std::vector<std::string> arguments, std::ostream& out) {
   arguments.insert(arguments.begin(), "cutseq");
-  std::vector<const char*> argv;
-  argv.reserve(arguments.size());
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   std::ostringstream err;
-  const int exitCode = cli::RunCutseq(static_cast<int>(argv.size()), argv.data(), out, err);
+  const int exitCode = cli::RunCutseq(arguments, out, err);
   return {exitCode, err.str()};
 }
 
