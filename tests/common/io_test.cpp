@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #ifndef _WIN32
@@ -339,36 +340,133 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
 #endif
 }
 
-TEST(WriteToStandardOutput, WritesAllBytes) {
-  TempDir dir;
+// What write puts on standard output, kept in a file of dir.
+std::string CapturedStandardOutput(const TempDir& dir,
+                                   const std::function<Status<IoFailure>()>& write) {
   const fs::path captured = dir / "stdout.bin";
 #ifdef _WIN32
   // Windows does not fork: this process's own standard output goes to the file for the write,
   // and back.
-  const Bytes bytes{'a', '\0', 'b'};
   const int saved = ::_dup(1);
   const int file =
       ::_wopen(captured.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-  ASSERT_GE(saved, 0);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(::_dup2(file, 1), 0);
-  const auto written = WriteToStandardOutput(bytes);
+  EXPECT_GE(saved, 0);
+  EXPECT_GE(file, 0);
+  EXPECT_EQ(::_dup2(file, 1), 0);
+  const auto written = write();
   ::_dup2(saved, 1);
   ::_close(saved);
   ::_close(file);
-  ASSERT_TRUE(written) << DescribeIoFailure(written.error());
+  EXPECT_TRUE(written) << DescribeIoFailure(written.error());
 #else
   ExpectInChild([&]() -> std::string {
     const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) return "cannot redirect standard output";
-    const Bytes bytes{'a', '\0', 'b'};
-    if (auto written = WriteToStandardOutput(bytes); !written) {
-      return DescribeIoFailure(written.error());
-    }
+    if (auto written = write(); !written) return DescribeIoFailure(written.error());
     return "";
   });
 #endif
-  EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
+  return ReadFileBytes(captured);
+}
+
+TEST(WriteToStandardOutput, WritesAllBytes) {
+  TempDir dir;
+  const Bytes bytes{'a', '\0', 'b'};
+  EXPECT_EQ(CapturedStandardOutput(dir, [&] { return WriteToStandardOutput(bytes); }),
+            std::string("a\0b", 3));
+}
+
+std::string TextOf(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Content given as runs reads the same through every way of writing it: a new file, a file
+// written in place, standard output, and one buffer.
+TEST(SparseBytes, EveryWriterGivesTheRunsWithZeroBytesBetweenAndAfter) {
+  const struct {
+    const char* name;
+    SparseBytes content;
+    std::string expected;
+  } cases[] = {
+      {"nothing", {0, {}}, ""},
+      {"zeros only", {5, {}}, std::string(5, '\0')},
+      {"a run at each end", {6, {{0, {'a', 'b'}}, {5, {'c'}}}}, std::string("ab\0\0\0c", 6)},
+      {"runs that touch, zeros after", {5, {{1, {'a'}}, {2, {'b'}}}}, std::string("\0ab\0\0", 5)},
+      {"zeros longer than a block of holes",
+       {kHoleBlockSize * 3, {{kHoleBlockSize + 1, {'x'}}}},
+       std::string(kHoleBlockSize + 1, '\0') + "x" + std::string(kHoleBlockSize * 2 - 2, '\0')},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempDir dir;
+    EXPECT_EQ(TextOf(FlatBytes(each.content).value()), each.expected);
+    ASSERT_TRUE(WriteFileAtomically(dir / "new.bin", each.content));
+    EXPECT_EQ(ReadFileBytes(dir / "new.bin"), each.expected);
+    EXPECT_EQ(CapturedStandardOutput(dir, [&] { return WriteToStandardOutput(each.content); }),
+              each.expected);
+#ifndef _WIN32
+    // Written in place, over a longer file whose bytes must all go.
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    WriteFileBytes(locked / "old.bin", std::string(kHoleBlockSize * 4, '#'));
+    ::chmod((locked / "old.bin").c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    ExpectInChild(
+        [&]() -> std::string {
+          auto written = WriteFileAtomically(locked / "old.bin", each.content);
+          return written ? "" : DescribeIoFailure(written.error());
+        },
+        Privileges::Dropped);
+    EXPECT_EQ(ReadFileBytes(locked / "old.bin"), each.expected);
+#endif
+  }
+}
+
+#ifndef _WIN32
+std::uint64_t AllocatedBytes(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return ~std::uint64_t{0};
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// Whether the file system of folder keeps holes: a file made long without a write takes no room.
+bool KeepsHoles(const fs::path& folder) {
+  const fs::path probe = folder / "probe";
+  WriteFileBytes(probe, std::string_view());
+  fs::resize_file(probe, std::uintmax_t{16} << 20);
+  const bool holes = AllocatedBytes(probe) < (std::uint64_t{1} << 20);
+  fs::remove(probe);
+  return holes;
+}
+#endif
+
+// A long file of few bytes other than zero takes the room of those bytes only, from a buffer
+// and from runs alike, and reads back the same.
+TEST(WriteFileAtomically, ZeroBlocksAreLeftAsHolesThatReadAsZero) {
+  TempDir dir;
+  constexpr std::size_t kLength = std::size_t{64} << 20;
+  Bytes buffer = ZeroBytes(kLength);
+  buffer[5] = 1;                  // in the first block
+  buffer[kLength / 2 + 100] = 2;  // in one of the middle
+  buffer[kLength - 1] = 3;        // in the last
+  const SparseBytes runs{kLength, {{7, {4}}, {kLength / 3, {5, 6}}}};
+  ASSERT_TRUE(WriteFileAtomically(dir / "buffer.bin", buffer));
+  ASSERT_TRUE(WriteFileAtomically(dir / "runs.bin", runs));
+  EXPECT_TRUE(ReadFileBytes(dir / "buffer.bin") == TextOf(buffer));
+  EXPECT_TRUE(ReadFileBytes(dir / "runs.bin") == TextOf(FlatBytes(runs).value()));
+#ifdef _WIN32
+  GTEST_SKIP() << "the content is checked; Windows files are not made sparse, so the zero "
+                  "stretches take room there";
+#else
+  if (!KeepsHoles(dir.path())) {
+    GTEST_SKIP() << "the content is checked; the file system of " << dir.path()
+                 << " keeps no holes, so the zero stretches take room";
+  }
+  // The blocks that hold bytes, and what the file system keeps besides.
+  constexpr std::uint64_t kRoom = std::uint64_t{1} << 20;
+  EXPECT_LT(AllocatedBytes(dir / "buffer.bin"), kRoom);
+  EXPECT_LT(AllocatedBytes(dir / "runs.bin"), kRoom);
+#endif
 }
 
 // Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of
