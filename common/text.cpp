@@ -2,6 +2,7 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 namespace quindle {
 namespace {
@@ -231,17 +232,33 @@ std::string Utf8FromText(std::string_view text) {
 }
 
 std::optional<std::string> TextFromUtf8(std::string_view utf8) {
+  auto text = TextFromUtf8Checked(utf8);
+  if (!text) return std::nullopt;
+  return std::move(text).value();
+}
+
+Result<std::string, UnrepresentableCharacter> TextFromUtf8Checked(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    const std::size_t position = out.size() + 1;
     const auto cp = DecodeUtf8(utf8, pos);
-    if (!cp) return std::nullopt;
+    if (!cp) return UnrepresentableCharacter{position, std::nullopt};
     const auto byte = ByteOfCodePoint(*cp);
-    if (!byte) return std::nullopt;
+    if (!byte) return UnrepresentableCharacter{position, *cp};
     out.push_back(static_cast<char>(*byte));
   }
   return out;
+}
+
+std::string CodePointName(char32_t codePoint) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4) {
+    digits.insert(digits.begin(), kDigits[rest & 0x0F]);
+  }
+  return "U+" + digits;
 }
 
 std::string UpperCaseText(std::string_view text) { return MapBytes(text, kUpperCase); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 // Texts inside Quindle hold one character per byte, in the Windows-1252 code page that the
 // game's files use. Unicode appears only at the edges: JSON, the window and file-system paths.
 namespace quindle {
@@ -24,6 +26,21 @@ std::string Utf8FromText(std::string_view text);
 // Single-byte text of a UTF-8 string; empty when the string is not valid UTF-8 or holds a
 // character that Windows-1252 cannot represent.
 std::optional<std::string> TextFromUtf8(std::string_view utf8);
+
+// The first character of a UTF-8 string that has no Windows-1252 byte: its position, counted
+// from 1, and its code point, which malformed UTF-8 has not.
+struct UnrepresentableCharacter {
+  std::size_t position = 0;
+  std::optional<char32_t> codePoint;
+
+  bool operator==(const UnrepresentableCharacter&) const = default;
+};
+
+// TextFromUtf8, saying which character fails.
+Result<std::string, UnrepresentableCharacter> TextFromUtf8Checked(std::string_view utf8);
+
+// "U+4E00": a code point as Unicode names it.
+std::string CodePointName(char32_t codePoint);
 
 // Upper- and lower-casing within Windows-1252: a-z and every accented letter that has a partner
 // in the code page (à-þ but ÷, š, œ, ž, ÿ). ß and µ have no single-byte partner and stay.
