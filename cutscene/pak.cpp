@@ -108,8 +108,7 @@ struct DescribeFailure {
   }
   std::string operator()(const PakTableTooLarge& failure) const {
     return "cannot pack a table of " + std::to_string(failure.tableSize) +
-           " bytes: a package declares at most " +
-           std::to_string(std::numeric_limits<std::int32_t>::max());
+           " bytes: a package declares at most " + std::to_string(kLargestPackedTable);
   }
   std::string operator()(const PakLevelOutOfRange& failure) const {
     return "zlib's compression levels run from 0 to 9, not " + std::to_string(failure.level);
@@ -209,7 +208,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
 }
 
 Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level) {
-  if (table.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (table.size() > kLargestPackedTable) {
     return PakFailure(PakTableTooLarge{table.size()});
   }
   if (level < 0 || level > 9) return PakFailure(PakLevelOutOfRange{level});

@@ -32,7 +32,10 @@ struct PakOutOfMemory {  // zlib found no memory for its own work
   std::filesystem::path path;
   bool operator==(const PakOutOfMemory&) const = default;
 };
-struct PakTableTooLarge {  // a table longer than a package can declare (2147483647 bytes)
+// The longest table a package can declare: its size field is a signed 32-bit number.
+inline constexpr std::uint64_t kLargestPackedTable = 2147483647;
+
+struct PakTableTooLarge {  // a table longer than a package can declare (kLargestPackedTable)
   std::uint64_t tableSize = 0;
   bool operator==(const PakTableTooLarge&) const = default;
 };

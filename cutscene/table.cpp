@@ -69,9 +69,9 @@ Result<CutSceneRecord, TableFailure> ReadRecord(const RandomAccessFile& file,
   for (std::size_t i = 0; i < record.values.size(); ++i) {
     record.values[i] = header->Int32(layout::kRecordValues + i * layout::kValueSize);
   }
-  if (record.actorCount < 1 || record.actorCount > kMaxActorCount) return record;
+  const std::size_t count = ListedActorCount(record.actorCount);
+  if (count == 0) return record;
 
-  const auto count = static_cast<std::size_t>(record.actorCount);
   std::array<std::uint8_t, layout::kActorEntrySize * kMaxActorCount> actorBytes;
   auto actors = ReadAt(file, offset + layout::kRecordActors,
                        std::span(actorBytes).first(count * layout::kActorEntrySize));
