@@ -9,34 +9,36 @@ namespace {
 Json TextJson(std::string_view text) { return Utf8FromText(text); }
 
 Json ActorJson(const ActorView& actor) {
-  return Json{
-      {"frameOffset", actor.entry.frameOffset},
-      {"objectSlot", actor.entry.objectSlot},
-      {"meshCount", actor.entry.meshCount},
-      {"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
-      {"captions",
-       {{"NumMeshes", TextJson(actor.numMeshes)}, {"FrameOffset", TextJson(actor.frameOffset)}}}};
+  return Json{{"frameOffset", actor.entry.frameOffset},
+              {"objectSlot", actor.entry.objectSlot},
+              {"meshCount", actor.entry.meshCount},
+              {"view",
+               {{"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
+                {"captions",
+                 {{"NumMeshes", TextJson(actor.numMeshes)},
+                  {"FrameOffset", TextJson(actor.frameOffset)}}}}}};
 }
 
 Json RecordJson(const CutSceneRecord& record, const CutSceneView& view) {
   Json actors = Json::array();
   for (const ActorView& actor : view.actors) actors.push_back(ActorJson(actor));
   return Json{{"number", view.number},
-              {"row", TextJson(view.row)},
               {"actorCount", record.actorCount},
               {"frameCount", record.frameCount},
               {"values", record.values},
-              {"captions",
-               {{"NumItems", TextJson(view.numItems)},
-                {"NumFrames", TextJson(view.numFrames)},
-                {"SoundTrack", TextJson(view.soundTrack)}}},
-              {"actors", std::move(actors)}};
+              {"actors", std::move(actors)},
+              {"view",
+               {{"row", TextJson(view.row)},
+                {"captions",
+                 {{"NumItems", TextJson(view.numItems)},
+                  {"NumFrames", TextJson(view.numFrames)},
+                  {"SoundTrack", TextJson(view.soundTrack)}}}}}};
 }
 
 }  // namespace
 
 Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views,
-                      const std::vector<UncoveredRun>& uncovered) {
+                      std::vector<UncoveredRun> uncovered) {
   Json entries = Json::array();
   for (const TableEntry& entry : file.table.entries) {
     entries.push_back({{"recordOffset", entry.recordOffset}, {"secondWord", entry.secondWord}});
@@ -46,8 +48,9 @@ Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>&
     records.push_back(RecordJson(file.table.record(view.number), view));
   }
   Json runs = Json::array();
-  for (const UncoveredRun& run : uncovered) {
+  for (UncoveredRun& run : uncovered) {
     runs.push_back({{"offset", run.offset}, {"base64", Base64FromBytes(run.bytes)}});
+    run.bytes = {};  // a long file's runs go as their texts come
   }
   return Json{{"kind", file.kind.isPackage ? "package" : "table"},
               {"gameVersion", file.kind.gameVersion},

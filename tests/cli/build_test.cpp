@@ -96,10 +96,10 @@ TEST_F(BuildTest, TemplateBuildsANewPlainTable) {
   ASSERT_EQ(Build(dir / "new.json", dir / "new.bin").exitCode, 0);
   const json listing = ListJson(dir / "new.bin");
   EXPECT_EQ(listing["header"], "NEWTABLE");
-  EXPECT_EQ(listing["records"][0]["row"], "CutScene 1");
+  EXPECT_EQ(listing["records"][0]["view"]["row"], "CutScene 1");
   EXPECT_EQ(listing["entries"][0]["recordOffset"], 360);
   EXPECT_EQ(listing["entries"][1]["recordOffset"], 360 + 24 + 8);
-  EXPECT_EQ(listing["records"][1]["row"], "Empty");
+  EXPECT_EQ(listing["records"][1]["view"]["row"], "Empty");
   EXPECT_EQ(listing["fileLength"], 360 + 24 + 8 + 43 * 24);
 }
 
@@ -110,6 +110,13 @@ TEST_F(BuildTest, StandardInputAndOutputCarryTheDocumentAndTheBytes) {
   const CutseqRun run = RunCutseq({"build", (dir / "doc.json").string(), "-o", "-"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), original);
+}
+
+// A 16-bit field's bytes as a conflict shows them, low byte first.
+std::string HexOfInt16(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X %02X", value & 0xFF, (value >> 8) & 0xFF);
+  return text;
 }
 
 struct BadDocument {
@@ -128,7 +135,8 @@ TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
   const std::vector<BadDocument> cases{
       {"not JSON", "{\"header\": \n  x}",
        "not JSON at line 2, column 3: syntax error while parsing value - invalid literal"},
-      {"number too large", "{\"header\": 1e400}", "not JSON: number overflow parsing '1e400'"},
+      {"number too large for a text", "{\"header\": 1e400}",
+       "header: expected a text, found the number 1e400 at line 1, column 12"},
       {"no object", "[1]", "the document: expected an object, found an array"},
       {"slot out of range",
        with([](json& d) { d["records"][0]["actors"][0]["objectSlot"] = 40000; }),
@@ -144,8 +152,8 @@ TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
        "are listed)"},
       {"short header", with([](json& d) { d["header"] = "SHORT"; }),
        "header: \"SHORT\" holds 5 characters; a header holds 8"},
-      {"header outside Windows-1252", with([](json& d) { d["header"] = "ABCDEFG\u4e00"; }),
-       "header: holds a character that Windows-1252 cannot represent"},
+      {"header outside Windows-1252", with([](json& d) { d["header"] = "ABC\u20acEFG\u4e00"; }),
+       "header: character 8, U+4E00, is not one that Windows-1252 can represent"},
       {"second word negative", with([](json& d) {
          d["entries"] = json::array();
          for (int i = 0; i < 44; ++i)
@@ -185,8 +193,11 @@ TEST_F(BuildTest, ConflictsAndPackageLimitsAreRefusedWithNothingWritten) {
   EXPECT_EQ(conflict.exitCode, 1);
   EXPECT_EQ(conflict.err,
             "cutseq: cannot build the table: cut-scene 1's record (bytes 360..391) and cut-scene "
-            "32's record (bytes 360..391) share bytes 360..391 but give them different values; a "
-            "record is given a new place by a null recordOffset in its entry\n");
+            "32's record (bytes 360..391) share bytes 360..391 but differ first in frameCount of "
+            "cut-scene 32's record (bytes 362..363): 01 00 against " +
+                HexOfInt16(listing["records"][0]["frameCount"]) +
+                "; \"recordOffset\": null in entries[31] gives cut-scene 32's record a place of "
+                "its own\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
 
   shared["entries"][31]["recordOffset"] = nullptr;
