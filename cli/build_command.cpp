@@ -84,11 +84,18 @@ std::string HintFor(const BuildFailure& failure, const TableImage& image) {
   }
   if (record == nullptr) return {};
   if (!conflict && !image.fileLength) {
-    return "; the document gives no fileLength, so the file ends where the records given new "
-           "places end";
+    return "; the document gives no fileLength, so the file ends after the offset table and "
+           "the records given new places";
   }
-  return "; \"recordOffset\": null in entries[" + std::to_string(record->number - 1) +
-         "] gives cut-scene " + std::to_string(record->number) + "'s record a place of its own";
+  std::string hint = "; \"recordOffset\": null in entries[" + std::to_string(record->number - 1) +
+                     "] gives cut-scene " + std::to_string(record->number) +
+                     "'s record a place of its own";
+  if (conflict && record == &failure.part && failure.other.kind == TablePart::Kind::Record) {
+    const int other = failure.other.number;
+    hint += " (or in entries[" + std::to_string(other - 1) + "], cut-scene " +
+            std::to_string(other) + "'s)";
+  }
+  return hint;
 }
 
 Result<Bytes, IoFailure> ReadDocumentText(const std::filesystem::path& path) {

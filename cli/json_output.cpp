@@ -1,5 +1,7 @@
 #include "cli/json_output.h"
 
+#include <utility>
+
 #include "cli/base64.h"
 #include "common/text.h"
 
@@ -49,8 +51,13 @@ Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>&
   }
   Json runs = Json::array();
   for (UncoveredRun& run : uncovered) {
-    runs.push_back({{"offset", run.offset}, {"base64", Base64FromBytes(run.bytes)}});
-    run.bytes = {};  // a long file's runs go as their texts come
+    // Each text is moved in, and each run let go once it is text: a long file's bytes are held
+    // once as bytes or as text, never twice over.
+    Json each = Json::object();
+    each["offset"] = run.offset;
+    each["base64"] = Base64FromBytes(run.bytes);
+    run.bytes = {};
+    runs.push_back(std::move(each));
   }
   return Json{{"kind", file.kind.isPackage ? "package" : "table"},
               {"gameVersion", file.kind.gameVersion},

@@ -393,6 +393,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     const Slot slot = NextSlot();
     if (!ArrayOf(slot)) return WrongType("an array");
     if (slot == Slot::Actors) records_.back().actors.clear();
+    if (slot == Slot::Entries) entriesGiven_ = true;
     return Open(slot);
   }
   bool end_array() override {
@@ -727,10 +728,12 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     if (recordCount_ && *recordCount_ != static_cast<std::int64_t>(listed)) {
       return Fail("recordCount", std::to_string(*recordCount_) + ", but records " + holds);
     }
-    if (image_.fileLength && listed != kTableRecords && listed != kPackageRecords) {
+    if (entriesGiven_ && image_.fileLength && listed != kTableRecords &&
+        listed != kPackageRecords) {
       return Fail("records", holds +
-                                 "; a document with fileLength describes a whole file and lists "
-                                 "every record read from it: 44, or 30 of a package");
+                                 "; a document with entries and fileLength describes a whole "
+                                 "file and lists every record read from it: 44, or 30 of a "
+                                 "package");
     }
     return true;
   }
@@ -748,6 +751,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
   std::optional<std::string> kind_;
   std::optional<std::int64_t> gameVersion_;
   std::optional<std::int64_t> recordCount_;
+  bool entriesGiven_ = false;
 };
 
 }  // namespace

@@ -86,6 +86,25 @@ inline bool DropRootPrivileges() {
 }
 #endif
 
+#ifndef _WIN32
+// The bytes of the disk that the file at path takes, as the system counts its blocks.
+inline std::uint64_t AllocatedBytes(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return ~std::uint64_t{0};
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// Whether the file system of folder keeps holes: a file made long without a write takes no room.
+inline bool KeepsHoles(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / "hole-probe";
+  WriteFileBytes(probe, std::string_view());
+  std::filesystem::resize_file(probe, std::uintmax_t{16} << 20);
+  const bool holes = AllocatedBytes(probe) < (std::uint64_t{1} << 20);
+  std::filesystem::remove(probe);
+  return holes;
+}
+#endif
+
 #ifndef _WIN32  // the window, whose tests use it, is built for POSIX systems only
 // Sets an environment variable for the lifetime of the object, or unsets it for a null value.
 class ScopedVariable {

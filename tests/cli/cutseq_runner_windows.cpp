@@ -52,10 +52,10 @@ HANDLE InheritableCapture(const std::filesystem::path& path) {
 
 CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStreams& streams) {
   CutseqRun run;
-  // Windows has no user to drop to, and the pipe tests' subject is POSIX pipes and FIFOs: the
-  // tests that need either skip themselves there.
+  // Windows has no user to drop to, the pipe tests' subject is POSIX pipes and FIFOs, and the
+  // address-space limit is setrlimit's: the tests that need any of them skip themselves there.
   if (streams.privileges == Privileges::Dropped || streams.pipedInput ||
-      streams.output != StandardOutput::File) {
+      streams.output != StandardOutput::File || streams.addressSpace) {
     return run;
   }
   TempDir capture;

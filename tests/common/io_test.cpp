@@ -422,24 +422,6 @@ TEST(SparseBytes, EveryWriterGivesTheRunsWithZeroBytesBetweenAndAfter) {
   }
 }
 
-#ifndef _WIN32
-std::uint64_t AllocatedBytes(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return ~std::uint64_t{0};
-  return static_cast<std::uint64_t>(info.st_blocks) * 512;
-}
-
-// Whether the file system of folder keeps holes: a file made long without a write takes no room.
-bool KeepsHoles(const fs::path& folder) {
-  const fs::path probe = folder / "probe";
-  WriteFileBytes(probe, std::string_view());
-  fs::resize_file(probe, std::uintmax_t{16} << 20);
-  const bool holes = AllocatedBytes(probe) < (std::uint64_t{1} << 20);
-  fs::remove(probe);
-  return holes;
-}
-#endif
-
 // A long file of few bytes other than zero takes the room of those bytes only, from a buffer
 // and from runs alike, and reads back the same.
 TEST(WriteFileAtomically, ZeroBlocksAreLeftAsHolesThatReadAsZero) {
@@ -458,14 +440,14 @@ TEST(WriteFileAtomically, ZeroBlocksAreLeftAsHolesThatReadAsZero) {
   GTEST_SKIP() << "the content is checked; Windows files are not made sparse, so the zero "
                   "stretches take room there";
 #else
-  if (!KeepsHoles(dir.path())) {
+  if (!testing::KeepsHoles(dir.path())) {
     GTEST_SKIP() << "the content is checked; the file system of " << dir.path()
                  << " keeps no holes, so the zero stretches take room";
   }
   // The blocks that hold bytes, and what the file system keeps besides.
   constexpr std::uint64_t kRoom = std::uint64_t{1} << 20;
-  EXPECT_LT(AllocatedBytes(dir / "buffer.bin"), kRoom);
-  EXPECT_LT(AllocatedBytes(dir / "runs.bin"), kRoom);
+  EXPECT_LT(testing::AllocatedBytes(dir / "buffer.bin"), kRoom);
+  EXPECT_LT(testing::AllocatedBytes(dir / "runs.bin"), kRoom);
 #endif
 }
 
