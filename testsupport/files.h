@@ -72,7 +72,19 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::span<const st
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  // In one read where the file says its size, so that long files read fast in every build.
+  std::error_code noSize;
+  const std::uintmax_t size =
+      std::filesystem::is_regular_file(path, noSize) ? std::filesystem::file_size(path, noSize) : 0;
+  if (!noSize && size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+  }
+  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return bytes;
 }
 
 #ifndef _WIN32

@@ -24,8 +24,27 @@ using testing::RunCutseq;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
+struct BadDocument {
+  std::string name;
+  std::string text;
+  std::string message;  // after "cutseq: DOC: "
+};
+
 class BuildTest : public ::testing::Test {
  protected:
+  // Each document is refused in one line naming it, and the output it names is left as it was.
+  void ExpectEachRefused(const std::vector<BadDocument>& cases) {
+    const Bytes existing{'o', 'l', 'd'};
+    for (const BadDocument& bad : cases) {
+      SCOPED_TRACE(bad.name);
+      WriteFileBytes(dir / "bad.json", bad.text);
+      WriteFileBytes(dir / "out.bin", existing);
+      const CutseqRun run = Build(dir / "bad.json", dir / "out.bin");
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, "cutseq: " + (dir / "bad.json").string() + ": " + bad.message + "\n");
+      EXPECT_EQ(ReadBytes(dir / "out.bin"), existing);
+    }
+  }
   std::filesystem::path WriteDocument(const std::string& name, const json& document) {
     WriteFileBytes(dir / name, document.dump());
     return dir / name;
@@ -130,11 +149,6 @@ std::string HexOfInt32(int value) {
          HexOfInt16(static_cast<int>(bits >> 16));
 }
 
-struct BadDocument {
-  std::string name;
-  std::string text;
-  std::string message;  // after "cutseq: DOC: "
-};
 
 TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
   json good = json::parse(RunCutseq({"build", "--template"}).out);
@@ -180,16 +194,7 @@ TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
        }),
        "uncovered[0].base64: is not base64"},
   };
-  const Bytes existing{'o', 'l', 'd'};
-  for (const BadDocument& bad : cases) {
-    SCOPED_TRACE(bad.name);
-    WriteFileBytes(dir / "bad.json", bad.text);
-    WriteFileBytes(dir / "out.bin", existing);
-    const CutseqRun run = Build(dir / "bad.json", dir / "out.bin");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "cutseq: " + (dir / "bad.json").string() + ": " + bad.message + "\n");
-    EXPECT_EQ(ReadBytes(dir / "out.bin"), existing);
-  }
+  ExpectEachRefused(cases);
 }
 
 // text with the first occurrence of from replaced by to, for documents that a JSON library
@@ -297,16 +302,7 @@ TEST_F(BuildTest, EditsThatWouldBeLostOrTakenWronglyAreRefusedNamingTheField) {
        }),
        "records[0].actors: holds more than 99 actors; a record lists at most 99"},
   };
-  const Bytes existing{'o', 'l', 'd'};
-  for (const BadDocument& bad : cases) {
-    SCOPED_TRACE(bad.name);
-    WriteFileBytes(dir / "bad.json", bad.text);
-    WriteFileBytes(dir / "out.bin", existing);
-    const CutseqRun run = Build(dir / "bad.json", dir / "out.bin");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "cutseq: " + (dir / "bad.json").string() + ": " + bad.message + "\n");
-    EXPECT_EQ(ReadBytes(dir / "out.bin"), existing);
-  }
+  ExpectEachRefused(cases);
 }
 
 // Whatever the views hold, and however a whole number is written, the bytes are the same.

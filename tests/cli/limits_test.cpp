@@ -127,9 +127,10 @@ TEST(CutseqMemory, ADocumentCostsMemoryAfterItsSizeAndAFileAfterItsBytes) {
   json document = json::parse(RunCutseq({"build", "--template"}).out);
   document["records"][0]["view"] = json::array();
   std::string text = document.dump();
+  constexpr std::size_t kViewSize = std::size_t{39} * 1000 * 1000;
   std::string many;
-  many.reserve(39 * 1000 * 1000);
-  while (many.size() < 39 * 1000 * 1000) many += "{},";
+  many.reserve(kViewSize);
+  while (many.size() < kViewSize) many += "{},";
   many.pop_back();
   text.replace(text.find("\"view\":[]"), 9, "\"view\":[" + many + "]");
   WriteFileBytes(dir / "big.json", text);
@@ -146,40 +147,42 @@ TEST(CutseqMemory, ADocumentCostsMemoryAfterItsSizeAndAFileAfterItsBytes) {
   EXPECT_EQ(fs::file_size(dir / "long.bin"), std::uint64_t{INT32_MAX});
 }
 
-// Why a file's allocated blocks cannot be checked in folder, or nothing.
-std::string WhyNoHoles(const fs::path& folder) {
+// Expects the file at path, of bytes mostly zero, to take no more room on the disk than the
+// blocks of its bytes and what the file system keeps besides, where that can be seen; the test
+// is skipped from here where it cannot.
+void ExpectHoles(const fs::path& path) {
 #ifdef _WIN32
-  static_cast<void>(folder);
-  return "Windows files are not made sparse: their zero stretches take room";
+  static_cast<void>(path);
+  GTEST_SKIP() << "the content is checked; Windows files are not made sparse, so their zero "
+                  "stretches take room";
 #else
-  if (!testing::KeepsHoles(folder))
-    return "the file system of " + folder.string() + " keeps no holes";
-  return {};
+  if (!testing::KeepsHoles(path.parent_path())) {
+    GTEST_SKIP() << "the content is checked; the file system of " << path.parent_path()
+                 << " keeps no holes";
+  }
+  EXPECT_LT(testing::AllocatedBytes(path), 1 * kMiB);
 #endif
 }
 
-// What a file of bytes mostly zero may take on the disk: the blocks of its bytes and what the
-// file system keeps besides.
-constexpr std::uint64_t kSparseRoom = 1 * kMiB;
-
 // A package of nine bytes that declares 2 GiB: unpacking it writes a file of 2 GiB of zero
-// bytes at once, which takes no room where the file system keeps holes.
+// bytes at once, which takes no room where the file system keeps holes. (The sanitizers' build
+// makes a buffer one byte at a time, half a minute for 2 GiB; it unpacks 64 MiB instead.)
 TEST(CutseqLargeFiles, ADeclaredSizeOfZerosIsWrittenAsAHole) {
   TempDir dir;
-  const Bytes package{0xFF, 0xFF, 0xFF, 0x7F, 0x78, 0x9C, 0x03, 0x00, 0x00};
+  const std::uint32_t declared = kAddressSanitizer ? 64 * kMiB : INT32_MAX;
+  Bytes package{0, 0, 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00};  // a stream cut short
+  for (std::size_t i = 0; i < 4; ++i) package[i] = static_cast<std::uint8_t>(declared >> (8 * i));
   WriteFileBytes(dir / "tiny.pak", package);
   const CutseqRun run =
       RunCutseq({"unpack", (dir / "tiny.pak").string(), "-o", (dir / "big.bin").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(fs::file_size(dir / "big.bin"), std::uint64_t{INT32_MAX});
+  EXPECT_EQ(fs::file_size(dir / "big.bin"), declared);
   std::ifstream table(dir / "big.bin", std::ios::binary);
-  for (const std::uint64_t offset :
-       {std::uint64_t{0}, std::uint64_t{1} << 30, std::uint64_t{INT32_MAX} - 1}) {
+  for (const std::uint32_t offset : {0u, declared / 2, declared - 1}) {
     table.seekg(static_cast<std::streamoff>(offset));
     EXPECT_EQ(table.get(), 0) << offset;
   }
-  if (const std::string why = WhyNoHoles(dir.path()); !why.empty()) GTEST_SKIP() << why;
-  EXPECT_LT(testing::AllocatedBytes(dir / "big.bin"), kSparseRoom);
+  ExpectHoles(dir / "big.bin");
 }
 
 // A table of 2 GiB and 100 bytes: its document builds it back, a hole where it was one.
@@ -214,8 +217,7 @@ TEST(CutseqLargeFiles, ATableLongerThan2GiBBuildsBackFromItsDocument) {
   // The listing names every byte: the same listing is the same file.
   EXPECT_EQ(fs::file_size(rebuilt), length);
   EXPECT_EQ(RunCutseq({"list", rebuilt.string(), "--json"}).out, listed.out);
-  if (const std::string why = WhyNoHoles(dir.path()); !why.empty()) GTEST_SKIP() << why;
-  EXPECT_LT(testing::AllocatedBytes(rebuilt), kSparseRoom);
+  ExpectHoles(rebuilt);
 }
 
 // A record that build moves to a new place near the largest offset ends past 2 GiB; that file's
@@ -233,7 +235,7 @@ TEST(CutseqLargeFiles, AFileThatBuildMakesPast2GiBBuildsAgainFromItsDocument) {
   const fs::path moved = dir / "moved.bin";
   const CutseqRun built = RunCutseq({"build", (dir / "moved.json").string(), "-o", moved.string()});
   ASSERT_EQ(built.exitCode, 0) << built.err;
-  EXPECT_EQ(fs::file_size(moved), std::uint64_t{INT32_MAX} - 8 + 24 + 3 * 8);
+  EXPECT_EQ(fs::file_size(moved), std::uint64_t{INT32_MAX} - 8 + 24 + 3 * std::uint64_t{8});
 
   const CutseqRun listed = RunCutseq({"list", moved.string(), "--json"});
   ASSERT_EQ(listed.exitCode, 0) << listed.err;

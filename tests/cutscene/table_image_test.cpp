@@ -346,7 +346,7 @@ TEST(TableImageTest, ARecordPlacedNearTheLargestOffsetEndsPastItAndThatFileBuild
   image.fileLength = kLargestOffset - 7;
   const auto built = BuildTable(image);
   ASSERT_TRUE(built) << DescribeBuildFailure(built.error());
-  EXPECT_EQ(built.value().length, kLargestOffset - 7 + 24 + 3 * 8);
+  EXPECT_EQ(built.value().length, kLargestOffset - 7 + 24 + 3 * std::uint64_t{8});
 
   // What the file holds, listed and built again, gives the same bytes.
   const SparseFile file(built.value());
