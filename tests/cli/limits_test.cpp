@@ -106,6 +106,10 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
        {"list", huge},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+      {"check of a package of 2 GiB",
+       {"check", huge},
+       1024 * kMiB,
+       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
