@@ -290,6 +290,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
 
   bool null() override {
     if (skipping()) return true;
+    if (frames_.empty()) return WrongType("null");
     if (!Room()) return false;
     if (ForView()) return Took();
     const Slot slot = NextSlot();
@@ -299,6 +300,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
   }
   bool boolean(bool /*value*/) override {
     if (skipping()) return true;
+    if (frames_.empty()) return WrongType("a boolean");
     if (!Room()) return false;
     return ForView() ? Took() : WrongType("a boolean");
   }
@@ -309,6 +311,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
   }
   bool string(string_t& value) override {
     if (skipping()) return true;
+    if (frames_.empty()) return WrongType("a string");
     if (!Room()) return false;
     switch (NextSlot()) {
       case Slot::View:

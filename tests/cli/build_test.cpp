@@ -149,7 +149,6 @@ std::string HexOfInt32(int value) {
          HexOfInt16(static_cast<int>(bits >> 16));
 }
 
-
 TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
   json good = json::parse(RunCutseq({"build", "--template"}).out);
   auto with = [&](const std::function<void(json&)>& edit) {
@@ -163,6 +162,11 @@ TEST_F(BuildTest, BadDocumentsAreRefusedInOneLineAndNothingIsWritten) {
       {"number too large for a text", "{\"header\": 1e400}",
        "header: expected a text, found the number 1e400 at line 1, column 12"},
       {"no object", "[1]", "the document: expected an object, found an array"},
+      {"a text for a document", "\"headep\" [1]",
+       "the document: expected an object, found a string"},
+      {"null for a document", "null", "the document: expected an object, found null"},
+      {"a boolean for a document", "true", "the document: expected an object, found a boolean"},
+      {"a number for a document", "-1", "the document: expected an object, found a number"},
       {"slot out of range",
        with([](json& d) { d["records"][0]["actors"][0]["objectSlot"] = 40000; }),
        "records[0].actors[0].objectSlot: 40000 is outside -32768..32767"},
