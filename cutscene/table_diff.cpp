@@ -294,9 +294,12 @@ std::vector<TableDifference> CompareTableModels(const CutSceneTable& a, const Cu
   if (a.recordCount != b.recordCount) {
     differences.emplace_back(RecordCountChanged{a.recordCount, b.recordCount});
   }
+  const int bothRead = std::min(a.recordCount, b.recordCount);
   for (int number = 1; number <= kTableEntryCount; ++number) {
     CompareEntries(number, a.entries[number - 1], b.entries[number - 1], differences);
-    CompareRecords(number, a.record(number), b.record(number), differences);
+    if (number <= bothRead) {
+      CompareRecords(number, a.record(number), b.record(number), differences);
+    }
   }
   return differences;
 }

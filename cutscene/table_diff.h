@@ -99,8 +99,10 @@ using TableDifference =
                  ActorAdded, ActorRemoved, FileLengthChanged, UncoveredBytesDiffer>;
 
 // The differences of two tables' models: the header, the record count, then cut-scene by
-// cut-scene (1 to 44) its entry's fields, its presence, its record's fields and its actors.
-// Records that a table did not read are all zero in its model and compared as such.
+// cut-scene (1 to 44) its entry's fields and, where both tables read its record, its presence,
+// its record's fields and its actors. A record that only one of them reads (31 to 44, where a
+// package meets a plain table) is a change of the record count alone; CompareTables compares
+// its bytes, which the other table does not read.
 std::vector<TableDifference> CompareTableModels(const CutSceneTable& a, const CutSceneTable& b);
 
 // A table's bytes (a package's unpacked table) and the table read from them.

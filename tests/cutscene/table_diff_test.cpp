@@ -137,7 +137,8 @@ std::vector<DifferenceCase> DifferenceCases() {
        {fixture},
        {Fixture().SetHeader("CUTSEQ\x01\x03").bytes()},
        {R"(header "CUTSEQ\x01\x02" -> "CUTSEQ\x01\x03")"}},
-      // Cut-scenes 31 to 44 are all-zero records in either reading.
+      // Cut-scenes 31 to 44 are read only in the plain table, from bytes that the package's
+      // cut-scenes 4 to 30 read too.
       {"a package against its plain table", {fixture, 30}, {fixture}, {"recordCount 30 -> 44"}},
       {"a record moved, its old bytes left",
        {fixture},
@@ -216,6 +217,10 @@ std::vector<DifferenceCase> DifferenceCases() {
        {unread.bytes(), 30},
        {unreadChanged.bytes(), 30},
        {"uncovered byte " + std::to_string(unreadOffset + 2) + " differs"}},
+      {"a record that only the plain table reads",
+       {unread.bytes(), 30},
+       {unreadChanged.bytes()},
+       {"recordCount 30 -> 44", "uncovered byte " + std::to_string(unreadOffset + 2) + " differs"}},
       {"the same record read in a plain table",
        {unread.bytes()},
        {unreadChanged.bytes()},
