@@ -26,7 +26,7 @@ constexpr int kExitCannotCompare = kExitUsage;
 
 struct DiffOptions {
   explicit DiffOptions(CLI::App& command)
-      : objects(command, "object-ID file that names the actors (each table's game version)") {}
+      : objects(command, "object-ID file that names the actors") {}
   std::filesystem::path a;
   std::filesystem::path b;
   ObjectFileOption objects;
@@ -179,9 +179,9 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       "covers but that differ. Exits with 0 when the two are the same, 1 when they differ, and "
       "2 when a file cannot be read or the command line is wrong (the other commands exit with "
       "1 for a failure).");
-  AddPathOption(*command, "A", options->a, "table or package compared from, - for standard input")
+  AddPathOption(*command, "A", options->a, "first table or package, - for standard input")
       ->required();
-  AddPathOption(*command, "B", options->b, "table or package compared with, - for standard input")
+  AddPathOption(*command, "B", options->b, "second table or package, - for standard input")
       ->required();
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &run] {
