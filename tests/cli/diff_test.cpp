@@ -68,7 +68,7 @@ class DiffTest : public ::testing::Test {
     WriteFileBytes(dir / nameB, b);
     std::vector<std::string> arguments{"diff", (dir / nameA).string(), (dir / nameB).string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const CutseqRun run = RunCutseq(arguments);
+    CutseqRun run = RunCutseq(arguments);
     EXPECT_EQ(testing::ReadBytes(dir / nameA), a) << "the tool changed its input";
     EXPECT_EQ(testing::ReadBytes(dir / nameB), b) << "the tool changed its input";
     return run;

@@ -51,6 +51,7 @@ std::vector<TableDifference> Differences(const Side& a, const Side& b) {
 std::vector<std::string> Lines(const std::vector<TableDifference>& differences,
                                const ActorNaming& naming = {}) {
   std::vector<std::string> lines;
+  lines.reserve(differences.size());
   for (const TableDifference& difference : differences) {
     lines.push_back(DescribeTableDifference(difference, naming));
   }
@@ -294,19 +295,19 @@ TEST(DescribeTableDifference, NamesActorsObjectsInTheirOwnTablesVersion) {
   const std::vector<TableDifference> differences{
       ActorChanged{3, 1, {0, 21, 1}, {0, 22, 1}},
       ActorChanged{3, 2, {0, 21, 1}, {5, 21, 1}},
-      ActorAdded{3, 3, {7, 40, 1}},
+      ActorAdded{3, 3, {7, 40, 0}},
       ActorRemoved{3, 4, {8, -1, 2}},
       ActorAdded{3, 5, {7, 22, 1}},
   };
-  EXPECT_EQ(Lines(differences, naming),
-            (std::vector<std::string>{
-                "cut-scene 3: actor 1 changed: objectSlot 21 \"four-21\" -> 22",
-                "cut-scene 3: actor 2 \"four-21\" changed: frameOffset 0 -> 5",
-                "cut-scene 3: actor 3 \"five\\t40\" added: frameOffset 7, objectSlot 40, "
-                "meshCount 1",
-                "cut-scene 3: actor 4 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
-                "cut-scene 3: actor 5 added: frameOffset 7, objectSlot 22, meshCount 1",
-            }));
+  EXPECT_EQ(
+      Lines(differences, naming),
+      (std::vector<std::string>{
+          "cut-scene 3: actor 1 changed: objectSlot 21 \"four-21\" -> 22",
+          "cut-scene 3: actor 2 \"four-21\" changed: frameOffset 0 -> 5",
+          R"(cut-scene 3: actor 3 "five\t40" added: frameOffset 7, objectSlot 40, meshCount 0)",
+          "cut-scene 3: actor 4 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
+          "cut-scene 3: actor 5 added: frameOffset 7, objectSlot 22, meshCount 1",
+      }));
 }
 
 TEST(CompareTables, EveryOddTableIsTheSameAsItself) {
