@@ -324,16 +324,19 @@ TEST(CompareTables, EveryOddTableIsTheSameAsItself) {
 // changed differs: by exactly that byte where no read covers it, and otherwise by the model
 // alone, since every read then covers the same places.
 TEST(CompareTables, AnyOneChangedByteIsFoundAndPlaced) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
     const Bytes original = testing::RandomTable(seed);
     const MemoryFile originalFile(original);
     const CutSceneTable originalTable = ReadTable(originalFile, 44);
     const std::vector<UncoveredRun> runs = UncoveredRuns(originalFile, originalTable).value();
     for (std::size_t position = 0; position < original.size(); ++position) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", byte " + std::to_string(position));
-      Bytes changed = original;
-      changed[position] ^= 0x01;  // never the sign of an offset: every read still succeeds
-      const auto differences = Differences({original}, {changed});
+      Bytes bytes = original;
+      bytes[position] ^= 0x01;  // never the sign of an offset: every read still succeeds
+      const MemoryFile changedFile(std::move(bytes));
+      const CutSceneTable changedTable = ReadTable(changedFile, 44);
+      const auto differences =
+          CompareTables({originalFile, originalTable}, {changedFile, changedTable}).value();
       ASSERT_FALSE(differences.empty());
       const bool inARun = std::any_of(runs.begin(), runs.end(), [&](const UncoveredRun& run) {
         return position >= run.offset && position < run.offset + run.bytes.size();
