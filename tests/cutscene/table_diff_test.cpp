@@ -120,6 +120,13 @@ std::vector<DifferenceCase> DifferenceCases() {
   Bytes cutChanged = cut;
   cutChanged.back() ^= 0x10;
   Bytes zeroStretch = Appended(Fixture(), Bytes(40, 0));
+  // A record of nothing but 0x01 bytes, read in place of those zero bytes.
+  CutSceneRecord ones;
+  ones.actorCount = ones.frameCount = 0x0101;
+  ones.values.fill(0x01010101);
+  TableBuilder readOverZeros = Fixture();
+  readOverZeros.Patch(kFixtureEnd, Bytes(40, 0)).Patch(kFixtureEnd, RecordBytes(ones));
+  readOverZeros.SetEntry(5, static_cast<std::int32_t>(kFixtureEnd));
   Bytes zeroStretchChanged = zeroStretch;
   zeroStretchChanged[kFixtureEnd + 20] = 1;
 
@@ -210,6 +217,14 @@ std::vector<DifferenceCase> DifferenceCases() {
        {zeroStretch},
        {zeroStretchChanged},
        {"uncovered byte 516 differs"}},
+      {"bytes that one file reads where the other holds a stretch of zero bytes",
+       {zeroStretch},
+       {readOverZeros.bytes()},
+       {"cut-scene 5: recordOffset 360 -> 496", "cut-scene 5: became present (actorCount 0 -> 257)",
+        "cut-scene 5: frameCount 0 -> 257", "cut-scene 5: values[0] 0 -> 16843009",
+        "cut-scene 5: values[1] 0 -> 16843009", "cut-scene 5: values[2] 0 -> 16843009",
+        "cut-scene 5: values[3] (sound track) 0 -> 16843009",
+        "cut-scene 5: values[4] 0 -> 16843009", "uncovered bytes 496..519 differ"}},
       {"a byte of a field that the end of the file cuts",
        {cut},
        {cutChanged},
