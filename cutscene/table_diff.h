@@ -128,7 +128,9 @@ struct ActorNaming {
 };
 
 // The difference as one line of output, in UTF-8, texts in double quotes with control
-// characters escaped:
+// characters escaped. An actor is named as its own table names it: an added one as b does, a
+// removed one as a does, a changed one as a does unless its slot changed, when each slot is
+// named by its own side:
 //   header "CUTSEQ01" -> "CUTSEQ02"
 //   cut-scene 7: frameCount 120 -> 130
 //   cut-scene 7: became Empty (actorCount 2 -> 0)
