@@ -59,9 +59,9 @@ std::string Describe(const PackageRefusal& refusal) {
   if (refusal.cutSceneNumber == 0) {
     return "cannot build a package of an empty table: a package of size 0 cannot be unpacked";
   }
-  return "cannot build a package: it holds 30 cut-scenes, and cut-scene " +
-         std::to_string(refusal.cutSceneNumber) + " is not Empty (actor count " +
-         std::to_string(refusal.actorCount) + ")";
+  return "cannot build a package: it holds " + std::to_string(kPackageRecordCount) +
+         " cut-scenes, and cut-scene " + std::to_string(refusal.cutSceneNumber) +
+         " is not Empty (actor count " + std::to_string(refusal.actorCount) + ")";
 }
 
 std::string Describe(const NoMemoryForTable& failure) {

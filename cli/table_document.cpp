@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -116,24 +117,30 @@ struct ArrayLayout {
   Slot item;
   std::size_t most;
   std::string_view items;  // "records"
-  std::string_view bound;  // "a table holds at most 44"
+  std::string_view bound;  // "a table holds at most", to which the most is added
 };
 
 std::optional<ArrayLayout> ArrayOf(Slot slot) {
   switch (slot) {
     case Slot::Entries:
-      return ArrayLayout{Slot::Entry, kTableEntryCount, "entries", "a table has 44"};
+      return ArrayLayout{Slot::Entry, kTableEntryCount, "entries", "a table has"};
     case Slot::Records:
-      return ArrayLayout{Slot::Record, kTableEntryCount, "records", "a table holds at most 44"};
+      return ArrayLayout{Slot::Record, kTableEntryCount, "records", "a table holds at most"};
     case Slot::Values:
-      return ArrayLayout{Slot::Value, 5, "values", "a record has 5"};
+      return ArrayLayout{Slot::Value, std::tuple_size_v<decltype(CutSceneRecord::values)>, "values",
+                         "a record has"};
     case Slot::Actors:
-      return ArrayLayout{Slot::Actor, kMaxActorCount, "actors", "a record lists at most 99"};
+      return ArrayLayout{Slot::Actor, kMaxActorCount, "actors", "a record lists at most"};
     case Slot::Uncovered:
       return ArrayLayout{Slot::Run, std::numeric_limits<std::size_t>::max(), "runs", ""};
     default:
       return std::nullopt;
   }
+}
+
+// "a table has 44".
+std::string BoundOf(const ArrayLayout& array) {
+  return std::string(array.bound) + " " + std::to_string(array.most);
 }
 
 // The field whose range a number slot takes.
@@ -407,7 +414,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     if (exact && frame.items != array.most) {
       return Fail(PathOf(frames_.size()),
                   "holds " + Plural(frame.items, Singular(array.items), array.items) + "; " +
-                      std::string(array.bound));
+                      BoundOf(array));
     }
     frames_.pop_back();
     return Took();
@@ -536,8 +543,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     const auto array = ArrayOf(frame.slot);
     if (!array || frame.items < array->most) return true;
     return Fail(PathOf(frames_.size()), "holds more than " + std::to_string(array->most) + " " +
-                                            std::string(array->items) + "; " +
-                                            std::string(array->bound));
+                                            std::string(array->items) + "; " + BoundOf(*array));
   }
 
   // An object or array opens for slot, as the next value of the one it is in.
@@ -698,7 +704,9 @@ class DocumentReader final : public nlohmann::json_sax<json> {
       return Fail(path + ".actors",
                   "holds " + Plural(each.actors.size(), "actor", "actors") + " but actorCount is " +
                       std::to_string(record.actorCount) +
-                      (lists ? "" : ", which lists none (only 1..99 are listed)"));
+                      (lists ? ""
+                             : ", which lists none (only 1.." + std::to_string(kMaxActorCount) +
+                                   " are listed)"));
     }
     record.actorEntries = std::move(each.actors);
     return true;
@@ -735,8 +743,9 @@ class DocumentReader final : public nlohmann::json_sax<json> {
         listed != kPackageRecords) {
       return Fail("records", holds +
                                  "; a document with entries and fileLength describes a whole "
-                                 "file and lists every record read from it: 44, or 30 of a "
-                                 "package");
+                                 "file and lists every record read from it: " +
+                                 std::to_string(kTableRecords) + ", or " +
+                                 std::to_string(kPackageRecords) + " of a package");
     }
     return true;
   }

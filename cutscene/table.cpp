@@ -32,7 +32,7 @@ class ByteReader {
 
  private:
   bool Holds(std::size_t offset, std::size_t size) const {
-    return offset <= bytes_.size() && size <= bytes_.size() - offset;
+    return layout::HoldsField(bytes_.size(), offset, size);
   }
 
   std::span<const std::uint8_t> bytes_;
@@ -102,7 +102,7 @@ std::uint64_t RecordByteLength(const CutSceneRecord& record) {
 }
 
 Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file) {
-  std::array<std::uint8_t, layout::kHeaderSize> bytes{};
+  std::array<std::uint8_t, kHeaderLength> bytes{};
   if (auto read = ReadAtZeroFilled(file, layout::kHeaderOffset, bytes); !read) {
     return TableFailure(read.error());
   }

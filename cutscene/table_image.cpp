@@ -18,7 +18,6 @@ using little_endian::PutInt16;
 using little_endian::PutInt32;
 using little_endian::PutUint32;
 
-constexpr std::uint64_t kFixedPartsEnd = layout::kOffsetTableOffset + layout::kOffsetTableSize;
 constexpr std::uint64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
 
 struct Span {
@@ -63,13 +62,14 @@ class RunCollector {
 };
 
 // The end of the bytes that the reader takes from a file of length bytes for a part of kind at
-// offset, size bytes long. A field that the end of the file cuts reads as zero, whatever bytes
-// of it the file holds.
+// offset, size bytes long.
 std::uint64_t ReadEnd(TablePart::Kind kind, std::uint64_t offset, std::uint64_t size,
                       std::uint64_t length) {
   if (offset >= length) return offset;
   const std::uint64_t held = length - offset;
   if (held >= size) return offset + size;
+  // The field of the first byte past the end is cut, so the reader takes none of its bytes
+  // (layout::HoldsField): what it reads ends where that field starts.
   return offset + FieldOf(kind, held).start;
 }
 
@@ -79,7 +79,7 @@ std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
   auto add = [&](TablePart::Kind kind, std::uint64_t offset, std::uint64_t size) {
     spans.push_back({std::min(offset, length), ReadEnd(kind, offset, size, length)});
   };
-  add(TablePart::Kind::Header, layout::kHeaderOffset, layout::kHeaderSize);
+  add(TablePart::Kind::Header, layout::kHeaderOffset, kHeaderLength);
   for (int number = 1; number <= kTableEntryCount; ++number) {
     add(TablePart::Kind::Entry, layout::EntryOffset(number), layout::kEntrySize);
   }
@@ -95,7 +95,7 @@ std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
 }
 
 void CheckImage(const TableImage& image) {
-  if (image.header.size() != layout::kHeaderSize) {
+  if (image.header.size() != kHeaderLength) {
     throw std::invalid_argument("a table's header holds 8 characters");
   }
   if (image.records.size() > kTableEntryCount) {
@@ -134,7 +134,7 @@ std::uint64_t FirstFreeOffset(std::uint64_t start, std::uint64_t size,
 }
 
 Bytes HeaderBytes(const std::string& header) {
-  Bytes bytes(layout::kHeaderSize);
+  Bytes bytes(kHeaderLength);
   std::transform(header.begin(), header.end(), bytes.begin(),
                  [](char c) { return static_cast<std::uint8_t>(c); });
   return bytes;
@@ -421,7 +421,7 @@ std::string DescribeBuildFailure(const BuildFailure& failure) {
 Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
   CheckImage(image);
   static const CutSceneRecord kEmptyRecord;
-  std::uint64_t length = image.fileLength.value_or(kFixedPartsEnd);
+  std::uint64_t length = image.fileLength.value_or(std::uint64_t{kHeaderAndOffsetTableLength});
 
   std::vector<RecordToWrite> records;
   for (int number = 1; number <= kTableEntryCount; ++number) {
@@ -444,7 +444,7 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
   }
 
   // Every part but the records still to place, by where they lie.
-  std::vector<Span> fixed{{0, kFixedPartsEnd}};
+  std::vector<Span> fixed{{0, std::uint64_t{kHeaderAndOffsetTableLength}}};
   for (const RecordToWrite& record : records) {
     if (record.offset)
       fixed.push_back({*record.offset, *record.offset + RecordByteLength(*record.record)});
@@ -457,7 +457,7 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
 
   const bool anyNewPlace =
       std::any_of(records.begin(), records.end(), [](const RecordToWrite& r) { return !r.offset; });
-  if (anyNewPlace) length = std::max(length, kFixedPartsEnd);
+  if (anyNewPlace) length = std::max(length, std::uint64_t{kHeaderAndOffsetTableLength});
   for (RecordToWrite& record : records) {
     if (record.offset) continue;
     const std::uint64_t size = RecordByteLength(*record.record);
@@ -480,7 +480,7 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
     parts.push_back({part, std::move(bytes), {}});
     parts.back().bytes = parts.back().own;
   };
-  addOwn(Part(TablePart::Kind::Header, 0, layout::kHeaderOffset, layout::kHeaderSize),
+  addOwn(Part(TablePart::Kind::Header, 0, layout::kHeaderOffset, kHeaderLength),
          HeaderBytes(image.header));
   std::array<std::int32_t, kTableEntryCount> offsets{};
   for (int number = 1; number <= kTableEntryCount; ++number) {
@@ -514,7 +514,7 @@ TableImage CompactImage(const TableImage& image) {
   compact.header = image.header;
   compact.records = image.records;
   compact.records.resize(kTableEntryCount);
-  std::uint64_t next = kFixedPartsEnd;
+  std::uint64_t next = kHeaderAndOffsetTableLength;
   for (std::size_t i = 0; i < compact.entries.size(); ++i) {
     const std::optional<std::int32_t> place = image.entries[i].recordOffset;
     compact.entries[i].secondWord = image.entries[i].secondWord;
