@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -34,9 +35,14 @@ QStringList QtNameFilters(const std::vector<FilterEntry>& entries) {
   return filters;
 }
 
-// Makes each column of the dialog's detail view as wide as its header and its texts, and the
-// dialog wider (up to its screen's width) until they all show; only names too long for what is
-// left of the view are cut then.
+// The share of its screen's width that the dialog may grow to, so that it never covers the
+// whole screen.
+constexpr double kWidestShareOfTheScreen = 0.8;
+
+// Makes each column of the dialog's detail view but Name as wide as its header and its texts, and
+// the dialog wider (up to most of its screen's width, staying on the screen) until Name's texts
+// show too. Name takes what is left of the view, whether or not a scroll bar shows beside the
+// rows, so only names too long for that are cut.
 void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
   QHeaderView* header = view.header();
   const QAbstractItemView& rows = view;  // the column's width hint is public there
@@ -51,21 +57,24 @@ void FitColumnsToTheirTexts(QFileDialog& dialog, QTreeView& view) {
   int others = 0;
   for (int column = kNames + 1; column < header->count(); ++column) {
     if (!header->isSectionHidden(column)) others += neededFor(column);
-  }
-  const int missing = neededFor(kNames) + others - view.viewport()->width();
-  int grown = 0;
-  if (missing > 0) {
-    const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width()
-                                                : dialog.width() + missing;
-    grown = std::max(0, std::min(dialog.width() + missing, room) - dialog.width());
-    dialog.resize(dialog.width() + grown, dialog.height());
-  }
-  const int namesRoom = view.viewport()->width() + grown - others;
-  header->resizeSection(
-      kNames, std::max(header->sectionSizeHint(kNames), std::min(neededFor(kNames), namesRoom)));
-  for (int column = kNames + 1; column < header->count(); ++column) {
     header->resizeSection(column, neededFor(column));
   }
+  // The room that the rows have with a vertical scroll bar beside them.
+  const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+  const int room = view.maximumViewportSize().width() - scrollBar;
+  const int missing = neededFor(kNames) + others - room;
+  const QScreen* screen = dialog.screen();
+  if (missing <= 0 || screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const int widest =
+      std::max(dialog.width(), static_cast<int>(available.width() * kWidestShareOfTheScreen));
+  const int width = std::min(dialog.width() + missing, widest);
+  if (width == dialog.width()) return;
+  // Grown on both sides, as the dialog was centred, and kept on its screen.
+  const int left = std::clamp(dialog.x() - (width - dialog.width()) / 2, available.left(),
+                              available.right() + 1 - width);
+  dialog.resize(width, dialog.height());
+  dialog.move(left, dialog.y());
 }
 
 // Qt's dialog sizes its columns for short samples of its own and opens at about 620 pixels, so
@@ -76,6 +85,10 @@ void KeepColumnsFitted(QFileDialog& dialog) {
   auto* view = dialog.findChild<QTreeView*>();
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (view == nullptr || model == nullptr) return;
+  // Name gives way to the other columns, also when a scroll bar comes or the user resizes the
+  // dialog.
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   auto* fit = new QTimer(&dialog);
   fit->setSingleShot(true);
   fit->setInterval(0);

@@ -1,11 +1,14 @@
 #include "qt/qt_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <algorithm>
 
 #include "qt/frame_box.h"
 #include "qt/push_button.h"
@@ -88,6 +91,12 @@ QtWindow::QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* pare
   for (std::size_t i = 1; i < focusOrder.size(); ++i) {
     setTabOrder(widget(focusOrder[i - 1]), widget(focusOrder[i]));
   }
+  focusFrame_ = new QFocusFrame(this);
+  connect(qApp, &QApplication::focusChanged, this, [this, focusOrder](QWidget*, QWidget* now) {
+    const bool ours = std::any_of(focusOrder.begin(), focusOrder.end(),
+                                  [this, now](Control control) { return widget(control) == now; });
+    focusFrame_->setWidget(ours ? now : nullptr);
+  });
 
   for (const Control list : {Control::CutSceneList, Control::Actors}) {
     connect(static_cast<QListWidget*>(widget(list)), &QListWidget::itemSelectionChanged, this,

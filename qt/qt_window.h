@@ -12,6 +12,8 @@
 #include "viewer/front_end.h"
 #include "viewer/layout.h"
 
+class QFocusFrame;
+
 namespace quindle {
 
 class Quindle_Frm;
@@ -52,6 +54,9 @@ class QtWindow final : public QWidget, public FrontEnd {
   MessageBoxes& messages_;
   Quindle_Frm* logic_ = nullptr;
   std::array<QWidget*, kWindowLayout.size()> widgets_{};
+  // Drawn by the style around the control that has the keyboard focus, so that it shows which
+  // list the keys move in.
+  QFocusFrame* focusFrame_;
 };
 
 }  // namespace quindle

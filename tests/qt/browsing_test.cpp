@@ -2,12 +2,17 @@
 // that the selections give.
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "objectid/objectid.h"
 #include "tests/qt/window_fixture.h"
+#include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle::testing {
@@ -275,6 +280,34 @@ class BrowsingTest : public QObject {
     QCOMPARE(caption("NumItems"), QString(" 1 items"));
     QCOMPARE(caption("SoundTrack"), QString("SoundTrack 30"));
     QCOMPARE(fixture_->rows("Actors"), QStringList{"Guerard4"});
+  }
+
+  // A name too long for the list shows cut short, and whole as the row's tooltip; a row that
+  // shows whole has none.
+  void aRowCutShortShowsItsWholeTextAsItsTooltip() {
+    const QString longName = "Beekeeper of the Northern Orchards, second of the three sisters";
+    ObjectIdFileContent names;
+    names.objectNames[5 - 1].resize(kObjectSlotCount);
+    names.objectNames[5 - 1][0] = longName.toStdString();
+    fixture_ = std::make_unique<WindowFixture>();
+    const std::filesystem::path objectIds = fixture_->data / kObjectIdFileName;
+    WriteFileBytes(objectIds, ObjectIdFileBytes(names));
+    QCOMPARE(StoreObjectIdFilePath(*fixture_->store, objectIds.string()), ERROR_SUCCESS);
+    fixture_->dialog.Answer(fixture_->WriteData("cutseq.bin", SampleTable()));
+    QCOMPARE(fixture_->logic->Form_Load(), LoadOutcome::Shown);
+    QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
+    ClickRow(cutScenes(), 0);
+    QCOMPARE(fixture_->rows("Actors"), (QStringList{longName, "None", ""}));
+    QVERIFY(QFontMetrics(actors()->font()).horizontalAdvance(longName) > actors()->width());
+
+    const auto tooltipOf = [this](int row) {
+      const QPoint place = actors()->visualItemRect(actors()->item(row)).center();
+      QHelpEvent help(QEvent::ToolTip, place, actors()->viewport()->mapToGlobal(place));
+      QApplication::sendEvent(actors()->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipOf(1), QString());
+    QCOMPARE(tooltipOf(0), longName);
   }
 };
 

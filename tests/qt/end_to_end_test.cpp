@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -109,8 +111,9 @@ QStringList ListedNames(QFileDialog* dialog) {
 }
 
 // The texts that the dialog's detail view shows cut or out of sight, one line each: a cell's
-// text needs its width in the view's font, the cell's margins and, for names, the icon.
-QStringList CutCells(QFileDialog* dialog) {
+// text needs its width in the view's font, the cell's margins and, for names, the icon. Names
+// (column 0) are left out where fromColumn is 1.
+QStringList CutCells(QFileDialog* dialog, int fromColumn = 0) {
   auto* view = dialog->findChild<QTreeView*>("treeView");
   if (view == nullptr || !view->isVisible()) return {"no detail view"};
   const QAbstractItemModel* model = view->model();
@@ -121,7 +124,7 @@ QStringList CutCells(QFileDialog* dialog) {
   QStringList cut;
   const QModelIndex folder = view->rootIndex();
   for (int row = 0; row < model->rowCount(folder); ++row) {
-    for (int column = 0; column < model->columnCount(folder); ++column) {
+    for (int column = fromColumn; column < model->columnCount(folder); ++column) {
       const QModelIndex index = model->index(row, column, folder);
       const QString text = index.data().toString();
       const QRect cell = view->visualRect(index);
@@ -326,6 +329,45 @@ class EndToEndTest : public QObject {
                  qPrintable(CutCells(dialog).join("\n")));
         QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), key);
       }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
+  }
+
+  // In a folder of many rows, beside the scroll bar, every column shows whole; where a name is
+  // too long for most of the screen, the dialog grows no wider than that, stays on the screen,
+  // and only the name gives way. (This suite's screen is 1600 x 1000.)
+  void fileDialogKeepsEveryColumnButNameWhole_data() {
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("namesWhole");
+    QTest::newRow("40 folders, one name of 45 characters") << 39 << 45 << true;
+    QTest::newRow("a name of 240 characters") << 0 << 240 << false;
+  }
+  void fileDialogKeepsEveryColumnButNameWhole() {
+    QFETCH(int, folders);
+    QFETCH(int, nameLength);
+    QFETCH(bool, namesWhole);
+    RealWindow real;
+    UseSampleObjectIds(real);
+    WriteFileBytes(real.data / "cutseq.pak", testing::PackageOf(SampleTable(), 9));
+    for (int folder = 1; folder <= folders; ++folder) {
+      fs::create_directory(real.data / ("folder " + std::to_string(folder)));
+    }
+    fs::create_directory(real.data / std::string(static_cast<std::size_t>(nameLength), 'b'));
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(Q(real.data.path()));
+      const QRect screen = dialog->screen()->availableGeometry();
+      QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog, namesWhole ? 0 : 1).isEmpty(); }),
+               qPrintable(CutCells(dialog, namesWhole ? 0 : 1).join("\n")));
+      if (!namesWhole) QVERIFY(!CutCells(dialog).isEmpty());
+      auto* view = dialog->findChild<QTreeView*>("treeView");
+      QVERIFY(!view->horizontalScrollBar()->isVisible());
+      QVERIFY2(dialog->width() <= screen.width() * 8 / 10,
+               qPrintable(QString("%1 of %2").arg(dialog->width()).arg(screen.width())));
+      QVERIFY(screen.contains(dialog->frameGeometry()));
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QCOMPARE(real.logic.Form_Load(), LoadOutcome::Cancelled);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -185,6 +187,50 @@ class ExportTest : public QObject {
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(FileContent(destination), QByteArray("read-only content"));
+  }
+
+  // Enter (Return or the keypad's) and Space press the button that has the focus, once per
+  // press; Enter in a list presses nothing.
+  void keysPressTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+  }
+  void keysPressTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    OpenPackage();
+    QVERIFY(QTest::qWaitForWindowActive(fixture_->window.get()));
+    auto* button = fixture_->window->findChild<QPushButton*>("SaveOrvane5");
+    QTest::keyClick(fixture_->list("CutSceneList"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fixture_->dialog.shown().size(), std::size_t{1});  // the start-up's open dialog
+
+    button->setFocus();
+    QVERIFY(button->hasFocus());
+    const fs::path destination = fixture_->data / "pressed.bin";
+    fixture_->dialog.Answer(destination);
+    QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fixture_->dialog.shown().size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(fixture_->dialog.shown().back().filter),
+             QString(kExportFilter));
+    QCOMPARE(FileContent(destination), unpacked_);
+  }
+
+  // A held Enter repeats its key press, which presses the button no more.
+  void aHeldEnterPressesOnce() {
+    OpenPackage();
+    auto* button = fixture_->window->findChild<QPushButton*>("SaveOrvane5");
+    button->setFocus();
+    fixture_->dialog.Answer(fixture_->data / "once.bin");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &repeated);
+    QApplication::sendEvent(button, &repeated);
+    QCOMPARE(fixture_->dialog.shown().size(), std::size_t{2});
+    QCOMPARE(FileContent(fixture_->data / "once.bin"), unpacked_);
   }
 };
 

@@ -1,9 +1,11 @@
 // The window as it is drawn: its size and frame, where each control sits, its first captions,
 // the keyboard focus, and a font in which every caption shows whole.
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -307,6 +309,55 @@ class LayoutTest : public QObject {
     for (const QString& row : {QString("CutScene 44"), QString("Empty")}) {
       QVERIFY2(Fits(list->font(), row, room), qPrintable(Describe(list->font(), row, room)));
     }
+  }
+
+  // The control with the keyboard focus is framed where the others are not: the ring of pixels
+  // just around it changes, nearly all of it, when the focus comes to it.
+  void theFocusedControlIsFramed() {
+    Open(true);
+    QtWindow* window = fixture_->window.get();
+    const QStringList takers{"CutSceneList", "Actors", "SaveOrvane5"};
+    const auto shotWithFocusOn = [&](const QString& name) {
+      control(name)->setFocus();
+      QApplication::processEvents();
+      return window->grab().toImage();
+    };
+    for (const QString& name : takers) {
+      const QString other = name == "CutSceneList" ? "Actors" : "CutSceneList";
+      const QImage unfocused = shotWithFocusOn(other);
+      const QImage focused = shotWithFocusOn(name);
+      QCOMPARE(QApplication::focusWidget(), control(name));
+      const QRect inner(control(name)->mapTo(window, QPoint(0, 0)), control(name)->size());
+      const QRect outer = inner.adjusted(-2, -2, 2, 2);
+      int ring = 0;
+      int changed = 0;
+      for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+          if (inner.contains(x, y)) continue;
+          ++ring;
+          changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+        }
+      }
+      QVERIFY2(
+          changed * 10 >= ring * 9,
+          qPrintable(
+              QString("%1: %2 of %3 pixels around it change").arg(name).arg(changed).arg(ring)));
+    }
+  }
+
+  // The title bar's icon is the program's own (app/quindle.svg): a dark panel with a light list
+  // on its left, on a clear ground.
+  void windowHasTheProgramsIcon() {
+    Open(false);
+    const QIcon icon = fixture_->window->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 32, 48}) QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    const QImage image = icon.pixmap(QSize(64, 64), 1.0).toImage();
+    QCOMPARE(image.size(), QSize(64, 64));
+    QCOMPARE(qAlpha(image.pixel(1, 1)), 0);                         // outside the panel
+    QCOMPARE(image.pixelColor(6, 30).name(), QString("#2f3b4c"));   // the panel
+    QCOMPARE(image.pixelColor(20, 14).name(), QString("#e9edf2"));  // the list
+    QCOMPARE(image.pixelColor(20, 18).name(), QString("#4a7fc1"));  // its selected row
   }
 };
 
