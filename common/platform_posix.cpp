@@ -312,7 +312,7 @@ std::filesystem::path UserFolderBase(UserFolderKind kind) {
   if (auto folder = AbsolutePathIn(settings ? "XDG_CONFIG_HOME" : "XDG_CACHE_HOME")) {
     return *folder;
   }
-  const std::filesystem::path home = HomeFolder();
+  std::filesystem::path home = HomeFolder();
   if (home.empty()) return home;
   return home / (settings ? ".config" : ".cache");
 }

@@ -92,11 +92,13 @@ QtWindow::QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* pare
     setTabOrder(widget(focusOrder[i - 1]), widget(focusOrder[i]));
   }
   focusFrame_ = new QFocusFrame(this);
-  connect(qApp, &QApplication::focusChanged, this, [this, focusOrder](QWidget*, QWidget* now) {
-    const bool ours = std::any_of(focusOrder.begin(), focusOrder.end(),
-                                  [this, now](Control control) { return widget(control) == now; });
-    focusFrame_->setWidget(ours ? now : nullptr);
-  });
+  followFocus_ =
+      connect(qApp, &QApplication::focusChanged, this, [this, focusOrder](QWidget*, QWidget* now) {
+        const bool ours =
+            std::any_of(focusOrder.begin(), focusOrder.end(),
+                        [this, now](Control control) { return widget(control) == now; });
+        focusFrame_->setWidget(ours ? now : nullptr);
+      });
 
   for (const Control list : {Control::CutSceneList, Control::Actors}) {
     connect(static_cast<QListWidget*>(widget(list)), &QListWidget::itemSelectionChanged, this,
@@ -108,7 +110,10 @@ QtWindow::QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* pare
           });
 }
 
-QtWindow::~QtWindow() = default;
+QtWindow::~QtWindow() {
+  // The controls go before the connection would: their focus must not reach this window then.
+  disconnect(followFocus_);
+}
 
 QWidget* QtWindow::widget(Control control) const {
   return widgets_[static_cast<std::size_t>(control)];

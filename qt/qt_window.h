@@ -55,8 +55,9 @@ class QtWindow final : public QWidget, public FrontEnd {
   Quindle_Frm* logic_ = nullptr;
   std::array<QWidget*, kWindowLayout.size()> widgets_{};
   // Drawn by the style around the control that has the keyboard focus, so that it shows which
-  // list the keys move in.
+  // list the keys move in; it follows the application's focus while the window lives.
   QFocusFrame* focusFrame_;
+  QMetaObject::Connection followFocus_;
 };
 
 }  // namespace quindle

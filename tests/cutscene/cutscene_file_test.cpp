@@ -73,7 +73,7 @@ TEST(ReadCutSceneFile, APackageIsUnpackedIntoMemoryWithoutAScratchPlace) {
 
 TEST(ReadCutSceneFile, APackageGoesToTheScratchFileAndIsReadFromThere) {
   TempDir dir;
-  const fs::path scratch = dir / "CutSeq.bin.tmp";
+  fs::path scratch = dir / "CutSeq.bin.tmp";
   WriteFileBytes(scratch, std::string(5000, 'x'));
   const Bytes table = SmallTable();
   auto file = ReadCutSceneFile("cutseq.pak", InMemory(PackageOf(table)), [&] { return scratch; });
@@ -98,7 +98,7 @@ TEST(ReadCutSceneFile, EachFailureNamesTheFileOnce) {
     bool scratchPlace;  // a package's table goes to a scratch file below a file, else memory
     std::string description;
   };
-  const fs::path blockedScratch = dir / "file" / "CutSeq.bin.tmp";
+  fs::path blockedScratch = dir / "file" / "CutSeq.bin.tmp";
   const Case cases[] = {
       {"short package", "/in/cutseq.pak", Bytes{1, 0, 0, 0}, false, true,
        "cannot unpack /in/cutseq.pak: the file is only 4 bytes long and holds no compressed "

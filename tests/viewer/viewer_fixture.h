@@ -41,7 +41,7 @@ struct ViewerFixture {
                             : WriteData("cutseq.bin", SampleTable()));
   }
   std::filesystem::path WriteData(const std::string& name, const Bytes& bytes) {
-    const std::filesystem::path file = data / name;
+    std::filesystem::path file = data / name;
     WriteFileBytes(file, bytes);
     return file;
   }
