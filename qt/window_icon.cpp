@@ -1,23 +1,27 @@
 #include "qt/window_icon.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QResource>
+#include <QString>
+#include <QStringList>
 
 namespace quindle {
 
 QIcon WindowIcon() {
-  // Drawn here rather than through Qt's icon plugin, which a system may lack.
-  QSvgRenderer renderer(QStringLiteral(":/quindle/icons/quindle.svg"));
+  // Every size that the build drew, "quindle-SIZE.argb", taken as the pixels they are.
+  const QDir drawn(QStringLiteral(":/quindle/icons"));
   QIcon icon;
-  if (!renderer.isValid()) return icon;
-  for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
+  for (const QString& file : drawn.entryList(QDir::Files)) {
+    const int size = QFileInfo(file).completeBaseName().section('-', -1).toInt();
+    const QResource pixels(drawn.filePath(file));
+    if (size <= 0 || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64{size} * size * 4) {
+      continue;
+    }
+    const QImage image(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied);
     icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;

@@ -351,7 +351,10 @@ class LayoutTest : public QObject {
     Open(false);
     const QIcon icon = fixture_->window->windowIcon();
     QVERIFY(!icon.isNull());
-    for (const int size : {16, 32, 48}) QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    for (const int size : {16, 32, 48, 128}) {
+      QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+      QCOMPARE(icon.pixmap(QSize(size, size), 1.0).size(), QSize(size, size));
+    }
     const QImage image = icon.pixmap(QSize(64, 64), 1.0).toImage();
     QCOMPARE(image.size(), QSize(64, 64));
     QCOMPARE(qAlpha(image.pixel(1, 1)), 0);                         // outside the panel
