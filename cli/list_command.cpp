@@ -6,6 +6,7 @@
 
 #include "cli/columns.h"
 #include "cli/commands.h"
+#include "cli/cutscene_input.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
@@ -63,21 +64,12 @@ int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, names.error());
     return kExitFailure;
   }
-  auto input = OpenToolInput(options.file);
-  if (!input) {
-    ReportFailure(err, input.error());
-    return kExitFailure;
-  }
-  auto opened = ReadCutSceneFile(ReportedInputPath(options.file), std::move(input).value());
+  auto opened = ReadCutSceneInput(options.file);
   if (!opened) {
     ReportFailure(err, opened.error());
     return kExitFailure;
   }
   CutSceneFile& file = opened.value();
-  if (auto read = ReadCutSceneFileRecords(file); !read) {
-    ReportFailure(err, CutSceneFileFailure(read.error()));
-    return kExitFailure;
-  }
   const std::vector<CutSceneView> views =
       ViewCutScenes(file.table, file.kind.gameVersion, names.value().get());
   if (options.json) {

@@ -4,7 +4,6 @@
 #include "viewer/texts.h"
 
 namespace quindle {
-namespace {
 
 std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version,
                                     const ObjectIdTables* names) {
@@ -17,8 +16,6 @@ std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version
   // A row of its own, so that the rows stay in step with the actor entries.
   return std::string(texts::kUnknownSlotRow) + NumberText(objectSlot);
 }
-
-}  // namespace
 
 std::string CutSceneRow(const CutSceneTable& table, int number) {
   return table.record(number).actorCount == 0
