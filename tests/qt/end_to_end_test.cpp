@@ -360,6 +360,7 @@ class EndToEndTest : public QObject {
     script.Then<QFileDialog>([&](QFileDialog* dialog) {
       dialog->setDirectory(Q(real.data.path()));
       const QRect screen = dialog->screen()->availableGeometry();
+      QVERIFY2(screen.width() >= 1600, "the suite's screen is set up by ctest (tests/qt)");
       QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog, namesWhole ? 0 : 1).isEmpty(); }),
                qPrintable(CutCells(dialog, namesWhole ? 0 : 1).join("\n")));
       if (!namesWhole) QVERIFY(!CutCells(dialog).isEmpty());
