@@ -1,7 +1,8 @@
 #pragma once
 
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
-// writes, and a way to run a check as an unprivileged user when the tests run as root.
+// writes, an environment variable and a current folder for a scope, and a way to run a check as
+// an unprivileged user when the tests run as root.
 
 #ifndef _WIN32
 #include <grp.h>
