@@ -13,8 +13,8 @@
 
 #include "cli/base64.h"
 #include "common/text.h"
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/table_fields.h"
+#include "cutscene/table_kind.h"
 
 namespace quindle::cli {
 namespace {

@@ -32,6 +32,16 @@ bool IsControl(char32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
+// value in upper-case hexadecimal, with at least atLeast digits.
+std::string HexDigits(char32_t value, std::size_t atLeast) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = value; rest != 0 || digits.size() < atLeast; rest >>= 4) {
+    digits.insert(digits.begin(), kDigits[rest & 0x0F]);
+  }
+  return digits;
+}
+
 std::string HexEscape(unsigned char byte) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   return {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
@@ -252,13 +262,23 @@ Result<std::string, UnrepresentableCharacter> TextFromUtf8Checked(std::string_vi
   return out;
 }
 
-std::string CodePointName(char32_t codePoint) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string digits;
-  for (char32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4) {
-    digits.insert(digits.begin(), kDigits[rest & 0x0F]);
+std::string CodePointName(char32_t codePoint) { return "U+" + HexDigits(codePoint, 4); }
+
+std::string TextFromUtf8Escaping(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto cp = DecodeUtf8(utf8, pos);
+    if (!cp) {
+      out += HexEscape(static_cast<unsigned char>(utf8[pos++]));
+    } else if (const auto byte = ByteOfCodePoint(*cp)) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      out += "\\u{" + HexDigits(*cp, 1) + "}";
+    }
   }
-  return "U+" + digits;
+  return out;
 }
 
 std::string UpperCaseText(std::string_view text) { return MapBytes(text, kUpperCase); }
