@@ -19,9 +19,9 @@
 namespace quindle::cli {
 namespace {
 
-// A document that builds a table which a package cannot hold.
+// A document whose cut-scenes past those a package holds are not all Empty.
 struct PackageRefusal {
-  int cutSceneNumber = 0;  // the first of 31..44 that is not Empty; 0: the table is empty
+  int cutSceneNumber = 0;  // the first of 31..44 that is not Empty
   std::int16_t actorCount = 0;
 };
 
@@ -56,9 +56,6 @@ std::string Describe(const RefusedTable& refused) {
 }
 
 std::string Describe(const PackageRefusal& refusal) {
-  if (refusal.cutSceneNumber == 0) {
-    return "cannot build a package of an empty table: a package of size 0 cannot be unpacked";
-  }
   return "cannot build a package: it holds " + std::to_string(kPackageRecordCount) +
          " cut-scenes, and cut-scene " + std::to_string(refusal.cutSceneNumber) +
          " is not Empty (actor count " + std::to_string(refusal.actorCount) + ")";
@@ -115,9 +112,8 @@ Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, const Spar
           PackageRefusal{static_cast<int>(i) + 1, image.records[i].actorCount});
     }
   }
-  if (table.length == 0) return BuildCommandFailure(PackageRefusal{});
-  if (table.length > kLargestPackedTable) {
-    return BuildCommandFailure(ToolFailure(PakFailure(PakTableTooLarge{table.length})));
+  if (auto packable = CheckPackable(table.length); !packable) {
+    return BuildCommandFailure(ToolFailure(packable.error()));
   }
   auto bytes = FlatBytes(table);
   if (!bytes) return BuildCommandFailure(NoMemoryForTable{table.length});

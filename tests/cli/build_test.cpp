@@ -397,6 +397,18 @@ TEST_F(BuildTest, ConflictsAndPackageLimitsAreRefusedWithNothingWritten) {
             "Empty (actor count 1)\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.pak"));
 
+  // An empty file's document builds that file again, but no package of it.
+  WriteFileBytes(dir / "empty.bin", Bytes{});
+  WriteDocument("empty.json", ListJson(dir / "empty.bin"));
+  ASSERT_EQ(Build(dir / "empty.json", dir / "empty-again.bin").exitCode, 0);
+  EXPECT_EQ(ReadBytes(dir / "empty-again.bin"), Bytes{});
+  const CutseqRun empty = Build(dir / "empty.json", dir / "empty.pak");
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err,
+            "cutseq: cannot pack the table: it is empty, and a package of size 0 cannot be "
+            "unpacked\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "empty.pak"));
+
   const CutseqRun same = Build(dir / "shared.json", dir / "shared.json");
   EXPECT_EQ(same.exitCode, 1);
   EXPECT_EQ(ReadBytes(dir / "shared.json"), ReadBytes(dir / "shared.json"));
