@@ -2,7 +2,8 @@
 
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
 // writes, an environment variable and a current folder for a scope, a way to run a check as an
-// unprivileged user when the tests run as root, and the room on the disk that a file takes.
+// unprivileged user when the tests run as root, FIFOs, the entries of a folder and the room on
+// the disk that a file takes.
 
 #ifndef _WIN32
 #include <grp.h>
@@ -72,6 +73,12 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::span<const st
   WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// The number of entries of a folder: its files and folders, not counting "." and "..".
+inline std::size_t EntriesIn(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                std::filesystem::directory_iterator()));
+}
+
 inline std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes;
@@ -101,6 +108,11 @@ inline bool DropRootPrivileges() {
 #endif
 
 #ifndef _WIN32
+// Makes a FIFO at path, which goes with its folder; whether that worked.
+inline bool MakeFifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
 // The bytes of the disk that the file at path takes, as the system counts its blocks.
 inline std::uint64_t AllocatedBytes(const std::filesystem::path& path) {
   struct stat info {};

@@ -89,6 +89,16 @@ TableBuilder& TableBuilder::Resize(std::size_t length) {
   return *this;
 }
 
+CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount, std::int32_t soundTrack,
+                        std::vector<ActorEntry> actors) {
+  CutSceneRecord record;
+  record.actorCount = actorCount;
+  record.frameCount = frameCount;
+  record.values = {1, 2, 3, soundTrack, 5};
+  record.actorEntries = std::move(actors);
+  return record;
+}
+
 CutSceneRecord SampleRecord(int seed, std::int16_t actorCount) {
   CutSceneRecord record;
   record.actorCount = actorCount;

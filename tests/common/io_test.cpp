@@ -104,7 +104,7 @@ TEST(WriteFileAtomically, ReplacesALongerFileWhole) {
   ASSERT_TRUE(WriteFileAtomically(target, bytes));
   EXPECT_EQ(ReadFileBytes(target), "new");
   // Nothing but the target is left in the folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 1u);
 }
 
 // Permissions bind only without root's privileges, so on POSIX systems these checks run as
@@ -130,7 +130,7 @@ TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
       ::testing::ExitedWithCode(0), "");
 #endif
   EXPECT_EQ(ReadFileBytes(readOnly), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 1u);
 }
 
 TEST(WriteFileAtomically, FolderAndMissingFolderAreRefused) {
@@ -183,7 +183,7 @@ TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesARea
   ASSERT_EQ(::stat((locked / "t.bin").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(locked), 2u);
 #endif
 }
 
@@ -219,7 +219,7 @@ TEST(WriteFileAtomically, NamesOfTheLongestLengthAreWritten) {
     ASSERT_TRUE(WriteFileAtomically(target, second)) << length;
     EXPECT_EQ(ReadFileBytes(target), "22") << length;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2u);
 }
 
 // A socket bound at path, for a special file that is neither a file, a folder nor a stream.
@@ -256,7 +256,7 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
   EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
 
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   ExpectInChild([&]() -> std::string {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader < 0) return "cannot open the FIFO for reading";
@@ -270,7 +270,7 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
     return "";
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2u);
 #endif
 }
 
@@ -281,7 +281,7 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
@@ -306,7 +306,7 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_socket(dir / "socket"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 3u);
 #endif
 }
 
@@ -318,7 +318,7 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   ExpectInChild([&]() -> std::string {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader < 0) return "cannot open the FIFO for reading";
@@ -461,7 +461,7 @@ TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
@@ -499,7 +499,7 @@ TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
   TempDir dir;
   WriteFileBytes(dir / "table.bin", "plain");
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const std::string large(std::size_t{300} * 1024, 'L');  // more than a pipe holds at once
   ExpectInChild([&]() -> std::string {
     auto regular = OpenInput(dir / "table.bin");
@@ -551,7 +551,7 @@ TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
