@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/text.h"
 
 // The five registry operations that the settings rely on, behind one interface so that every
 // registry can stand in for another: the store file (store/file_registry.h), the tests'
@@ -38,6 +41,21 @@ inline constexpr std::array<PredefinedRootKey, 7> kPredefinedRootKeys{{
     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 }};
+
+// How the name of a root key is compared with those of kPredefinedRootKeys: exactly, as a
+// registry path's is (RegisterMod::RootKeyFromName), or in any letter case, as Windows compares
+// key names and the store file is read.
+enum class RootNameCase { Exact, Any };
+
+// The predefined root key of that name; nullopt for a name that is none of the seven.
+inline std::optional<HKEY> RootKeyNamed(std::string_view name, RootNameCase letterCase) {
+  const std::string compared =
+      letterCase == RootNameCase::Any ? UpperCaseText(name) : std::string(name);
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    if (root.name == compared) return root.key;
+  }
+  return std::nullopt;
+}
 
 // The place of a predefined root key in kPredefinedRootKeys.
 inline constexpr std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }

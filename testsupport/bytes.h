@@ -21,7 +21,7 @@ inline std::string AllByteValues() {
 inline Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The first of a text's bytes where it lies, for calls that take data as a pointer and a length.
-inline const std::uint8_t* DataOf(const std::string& text) {
+inline const std::uint8_t* BytePointerOf(const std::string& text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
