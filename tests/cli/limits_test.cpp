@@ -14,6 +14,7 @@
 #include "cutscene/table_image.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
+#include "testsupport/sparse_file.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle {
@@ -151,23 +152,6 @@ TEST(CutseqMemory, ADocumentCostsMemoryAfterItsSizeAndAFileAfterItsBytes) {
   EXPECT_EQ(fs::file_size(dir / "long.bin"), std::uint64_t{INT32_MAX});
 }
 
-// Expects the file at path, of bytes mostly zero, to take no more room on the disk than the
-// blocks of its bytes and what the file system keeps besides, where that can be seen; the test
-// is skipped from here where it cannot.
-void ExpectHoles(const fs::path& path) {
-#ifdef _WIN32
-  static_cast<void>(path);
-  GTEST_SKIP() << "the content is checked; Windows files are not made sparse, so their zero "
-                  "stretches take room";
-#else
-  if (!testing::KeepsHoles(path.parent_path())) {
-    GTEST_SKIP() << "the content is checked; the file system of " << path.parent_path()
-                 << " keeps no holes";
-  }
-  EXPECT_LT(testing::AllocatedBytes(path), 1 * kMiB);
-#endif
-}
-
 // A package of nine bytes that declares 2 GiB: unpacking it writes a file of 2 GiB of zero
 // bytes at once, which takes no room where the file system keeps holes. (The sanitizers' build
 // makes a buffer one byte at a time, half a minute for 2 GiB; it unpacks 64 MiB instead.)
@@ -186,7 +170,7 @@ TEST(CutseqLargeFiles, ADeclaredSizeOfZerosIsWrittenAsAHole) {
     table.seekg(static_cast<std::streamoff>(offset));
     EXPECT_EQ(table.get(), 0) << offset;
   }
-  ExpectHoles(dir / "big.bin");
+  testing::ExpectHoles(dir / "big.bin");
 }
 
 // A table of 2 GiB and 100 bytes: its document builds it back, a hole where it was one.
@@ -221,7 +205,7 @@ TEST(CutseqLargeFiles, ATableLongerThan2GiBBuildsBackFromItsDocument) {
   // The listing names every byte: the same listing is the same file.
   EXPECT_EQ(fs::file_size(rebuilt), length);
   EXPECT_EQ(RunCutseq({"list", rebuilt.string(), "--json"}).out, listed.out);
-  ExpectHoles(rebuilt);
+  testing::ExpectHoles(rebuilt);
 }
 
 // A record that build moves to a new place near the largest offset ends past 2 GiB; that file's

@@ -25,6 +25,7 @@
 #include "tests/common/in_child.h"
 #endif
 #include "testsupport/files.h"
+#include "testsupport/sparse_file.h"
 
 namespace quindle {
 namespace {
@@ -437,19 +438,8 @@ TEST(WriteFileAtomically, ZeroBlocksAreLeftAsHolesThatReadAsZero) {
   ASSERT_TRUE(WriteFileAtomically(dir / "runs.bin", runs));
   EXPECT_TRUE(ReadFileBytes(dir / "buffer.bin") == TextOf(buffer));
   EXPECT_TRUE(ReadFileBytes(dir / "runs.bin") == TextOf(FlatBytes(runs).value()));
-#ifdef _WIN32
-  GTEST_SKIP() << "the content is checked; Windows files are not made sparse, so the zero "
-                  "stretches take room there";
-#else
-  if (!testing::KeepsHoles(dir.path())) {
-    GTEST_SKIP() << "the content is checked; the file system of " << dir.path()
-                 << " keeps no holes, so the zero stretches take room";
-  }
-  // The blocks that hold bytes, and what the file system keeps besides.
-  constexpr std::uint64_t kRoom = std::uint64_t{1} << 20;
-  EXPECT_LT(testing::AllocatedBytes(dir / "buffer.bin"), kRoom);
-  EXPECT_LT(testing::AllocatedBytes(dir / "runs.bin"), kRoom);
-#endif
+  testing::ExpectHoles(dir / "buffer.bin");
+  testing::ExpectHoles(dir / "runs.bin");
 }
 
 // Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of
