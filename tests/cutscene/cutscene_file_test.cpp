@@ -90,12 +90,11 @@ TEST(ReadCutSceneFile, APackageGoesToTheScratchFileAndIsReadFromThere) {
 // bytes after the table, and takes only the room of the table where the file system keeps holes.
 TEST(ReadCutSceneFile, TheScratchFileOfALargeDeclaredSizeKeepsItsZerosAsHoles) {
   TempDir dir;
-  const fs::path scratch = dir / "CutSeq.bin.tmp";
+  fs::path scratch = dir / "CutSeq.bin.tmp";
   const Bytes table = SmallTable();
   constexpr std::int32_t kDeclared = std::int32_t{256} << 20;
-  auto file =
-      ReadCutSceneFile("cutseq.pak", InMemory(WithDeclaredSize(PackageOf(table), kDeclared)),
-                       [&] { return scratch; });
+  auto file = ReadCutSceneFile("cutseq.pak",
+                               InMemory(WithDeclaredSize(PackageOf(table), kDeclared)), place);
   ASSERT_TRUE(file);
   EXPECT_EQ(fs::file_size(scratch), static_cast<std::uintmax_t>(kDeclared));
   EXPECT_EQ(file->table.header, "CUTSEQ01");

@@ -48,7 +48,7 @@ QString WindowFixture::Show() {
   const LoadOutcome outcome = logic->Form_Load();
   if (outcome != LoadOutcome::Shown) {
     char* shown = toString(outcome);
-    const QString problem = QString("the start-up ended with %1, not Shown").arg(shown);
+    QString problem = QString("the start-up ended with %1, not Shown").arg(shown);
     delete[] shown;
     return problem;
   }
