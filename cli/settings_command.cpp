@@ -12,6 +12,7 @@
 #include "cli/failure.h"
 #include "cli/path_option.h"
 #include "common/text.h"
+#include "objectid/objectid.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"
 
@@ -55,9 +56,6 @@ struct SettingsOptions {
   std::filesystem::path store = FileRegistry::DefaultStorePath();
   std::string objectsFile;
 };
-
-// The viewer's key below HKEY_LOCAL_MACHINE (kObjectIdFileKey), which holds every setting.
-constexpr std::string_view kViewerSubKey = "Software\\Osmarin";
 
 // The keys and values of a registry's content, a key on each line and its values below it, in
 // columns.
@@ -138,7 +136,7 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
 
 int ListSettings(const SystemRegistry& system, std::ostream& out, std::ostream& err) {
   RegistryContent content;
-  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kViewerSubKey), content);
+  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kObjectIdFileSubKey), content);
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
     ReportError(err,
                 "cannot read " + std::string(kObjectIdFileKey) + ": " + system.describe(status));
@@ -195,8 +193,9 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run) {
   CLI::Option* listStore = AddPathOption(*settings, "--store", options->store, storeHelp);
   settings->require_subcommand(0, 1);
 
-  CLI::App* setObjects = settings->add_subcommand(
-      "set-objects-file", "Point the viewer at an object-ID file (Orvane4Objects.dat)");
+  CLI::App* setObjects =
+      settings->add_subcommand("set-objects-file", "Point the viewer at an object-ID file (" +
+                                                       std::string(kObjectIdFileName) + ")");
   setObjects
       ->add_option("PATH", options->objectsFile,
                    "the object-ID file; empty text for the one beside the viewer")

@@ -30,9 +30,6 @@ const HKEY kPlatformCurrentUser = HKEY_CURRENT_USER;
 namespace quindle {
 namespace {
 
-// The rights that change a key.
-constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-
 // Reads the values and sub-keys of an open platform key into key.
 LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
   DWORD subKeyCount = 0, longestSubKey = 0, valueCount = 0, longestValueName = 0, largestData = 0;

@@ -93,8 +93,9 @@ TEST(ReadCutSceneFile, TheScratchFileOfALargeDeclaredSizeKeepsItsZerosAsHoles) {
   fs::path scratch = dir / "CutSeq.bin.tmp";
   const Bytes table = SmallTable();
   constexpr std::int32_t kDeclared = std::int32_t{256} << 20;
-  auto file = ReadCutSceneFile("cutseq.pak",
-                               InMemory(WithDeclaredSize(PackageOf(table), kDeclared)), place);
+  auto file =
+      ReadCutSceneFile("cutseq.pak", InMemory(WithDeclaredSize(PackageOf(table), kDeclared)),
+                       [&] { return scratch; });
   ASSERT_TRUE(file);
   EXPECT_EQ(fs::file_size(scratch), static_cast<std::uintmax_t>(kDeclared));
   EXPECT_EQ(file->table.header, "CUTSEQ01");
