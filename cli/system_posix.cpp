@@ -5,7 +5,12 @@
 
 namespace quindle::cli {
 
-std::vector<std::string> PrepareProgram(int argc, char** argv) { return {argv, argv + argc}; }
+Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+StandardStreams::StandardStreams() = default;
+StandardStreams::~StandardStreams() = default;
 
 std::optional<SystemRegistry> OpenSystemRegistry() { return std::nullopt; }
 
