@@ -481,6 +481,21 @@ bool MayWrite(const std::filesystem::path& path) {
 
 unsigned DefaultFileMode() { return 0666; }
 
+namespace {
+
+// The code that says why a replace was refused as access denied: a file that another program
+// holds open without sharing its deletion gives that code as well as one that this user may not
+// replace, and only opening it for deletion tells the two apart.
+DWORD WhyReplaceWasDenied(const std::wstring& replaced) {
+  const HANDLE handle =
+      ::CreateFileW(replaced.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+  ::CloseHandle(handle);
+  return ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::filesystem::path& reportAs) {
   // The new file's bytes are on the disk before this (FlushToDisk): whichever file the name
@@ -494,7 +509,8 @@ Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::file
     const bool tryAgain = ErrorFromCode(error) == IoError::InUse || error == ERROR_ACCESS_DENIED ||
                           error == ERROR_FILE_NOT_FOUND;
     if (!tryAgain || attempt == kReplaceAttempts) {
-      return FailureFromCode(IoOperation::Write, reportAs, error);
+      return FailureFromCode(IoOperation::Write, reportAs,
+                             error == ERROR_ACCESS_DENIED ? WhyReplaceWasDenied(replaced) : error);
     }
     ::Sleep(kReplaceRetryMilliseconds);
   }
