@@ -23,20 +23,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra")
 
 # The Windows download: `cpack --preset windows` after a build of the windows preset makes a zip
-# of cutseq.exe, the README and the licence texts of the libraries linked into the program
-# (zlib, CLI11, nlohmann-json, and the mingw-w64 and GCC run-time code), from their Debian
-# packages.
+# of cutseq.exe, its README for Windows users and the licence texts of the code linked into the
+# program (cmake/windows_zip.cmake).
 if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME cutseq-${PROJECT_VERSION}-windows-x86_64)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  foreach(licence IN ITEMS "zlib:libz-mingw-w64-dev" "CLI11:libcli11-dev"
-                           "nlohmann-json:nlohmann-json3-dev" "mingw-w64:mingw-w64-x86-64-dev"
-                           "gcc-runtime:gcc-mingw-w64-base")
-    string(REPLACE ":" ";" licence ${licence})
-    list(GET licence 0 name)
-    list(GET licence 1 package)
-    install(FILES /usr/share/doc/${package}/copyright DESTINATION licences RENAME ${name}.txt)
-  endforeach()
+  include(windows_zip)
 endif()
 
 include(CPack)
