@@ -363,16 +363,14 @@ std::wstring AccessListText(const fs::path& path) {
   return access;
 }
 
+// An output whose access list is its own, not the one that a new file in its folder gets, is
+// replaced with ReplaceFileW, which keeps it and the file's alternate streams.
 TEST_F(WindowsTest, AReplacedOutputKeepsWhatWindowsKeepsWithAFile) {
-  if (UnderWine()) {
-    GTEST_SKIP() << "Wine's ReplaceFileW renames the new file into place and keeps none of the "
-                    "old file's access list, creation time or alternate streams, which Wine "
-                    "cannot store on a Unix file system in any case";
-  }
+  const bool wine = UnderWine();
   const fs::path output = dir / "kept.bin";
   WriteFileBytes(output, "old output");
-  WriteFileBytes(fs::path(output.native() + L":notes"), "a stream of its own");
-  // An access list of its own, not the one that a new file in the folder inherits.
+  // Wine takes the name for a file of its own.
+  if (!wine) WriteFileBytes(fs::path(output.native() + L":notes"), "a stream of its own");
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
       L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
@@ -385,6 +383,7 @@ TEST_F(WindowsTest, AReplacedOutputKeepsWhatWindowsKeepsWithAFile) {
                                     nullptr, nullptr, access, nullptr),
             ERROR_SUCCESS);
   ::LocalFree(descriptor);
+  ASSERT_TRUE(::SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_HIDDEN));
   const std::wstring accessBefore = AccessListText(output);
   WIN32_FILE_ATTRIBUTE_DATA before{};
   ASSERT_TRUE(::GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &before));
@@ -393,6 +392,12 @@ TEST_F(WindowsTest, AReplacedOutputKeepsWhatWindowsKeepsWithAFile) {
   const CutseqRun run = RunCutseq({"unpack", package.string(), "-o", output.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadBytes(output), tableBytes);
+  EXPECT_NE(::GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(EntryCount(dir.path()), 3u);  // no temporary file left
+  if (wine) {
+    GTEST_SKIP() << "Wine's ReplaceFileW keeps no access list, a creation time that is set does "
+                    "not hold there, and Wine has no alternate streams";
+  }
   EXPECT_EQ(AccessListText(output), accessBefore);
   EXPECT_EQ(ReadFileBytes(fs::path(output.native() + L":notes")), "a stream of its own");
   WIN32_FILE_ATTRIBUTE_DATA after{};
