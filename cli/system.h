@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,8 @@ class StandardStreams {
   StandardStreams& operator=(const StandardStreams&) = delete;
 
  private:
-  std::unique_ptr<std::streambuf> output_;
-  std::unique_ptr<std::streambuf> error_;
-  std::streambuf* systemOutput_ = nullptr;
-  std::streambuf* systemError_ = nullptr;
+  struct Buffers;  // the system's own, where it has any
+  std::unique_ptr<Buffers> buffers_;
 };
 
 // A value of the system's registry as the settings listing shows it. Names are kept as the

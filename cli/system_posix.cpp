@@ -9,6 +9,8 @@ Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** 
   return std::vector<std::string>(argv, argv + argc);
 }
 
+// The streams are bytes already, written as they come.
+struct StandardStreams::Buffers {};
 StandardStreams::StandardStreams() = default;
 StandardStreams::~StandardStreams() = default;
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "cli/system.h"
 #include "cli/tool_io_stream.h"
@@ -149,13 +150,20 @@ Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** 
   return arguments;
 }
 
-StandardStreams::StandardStreams()
-    : output_(StreamOf(STD_OUTPUT_HANDLE)), error_(StreamOf(STD_ERROR_HANDLE)) {
+// The tool's buffers in std::cout and std::cerr, and the ones they replace.
+struct StandardStreams::Buffers {
+  std::unique_ptr<std::streambuf> output = StreamOf(STD_OUTPUT_HANDLE);
+  std::unique_ptr<std::streambuf> error = StreamOf(STD_ERROR_HANDLE);
+  std::streambuf* replacedOutput = nullptr;
+  std::streambuf* replacedError = nullptr;
+};
+
+StandardStreams::StandardStreams() : buffers_(std::make_unique<Buffers>()) {
   // What the C run-time writes itself passes bytes unchanged too.
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
-  systemOutput_ = std::cout.rdbuf(output_.get());
-  systemError_ = std::cerr.rdbuf(error_.get());
+  buffers_->replacedOutput = std::cout.rdbuf(buffers_->output.get());
+  buffers_->replacedError = std::cerr.rdbuf(buffers_->error.get());
   // Standard error is given on a line at a time (ReportError ends each with std::endl) rather
   // than at every insertion; it stays tied to standard output, which is flushed first.
   std::cerr.unsetf(std::ios::unitbuf);
@@ -164,8 +172,8 @@ StandardStreams::StandardStreams()
 StandardStreams::~StandardStreams() {
   std::cout.flush();
   std::cerr.flush();
-  std::cout.rdbuf(systemOutput_);
-  std::cerr.rdbuf(systemError_);
+  std::cout.rdbuf(buffers_->replacedOutput);
+  std::cerr.rdbuf(buffers_->replacedError);
 }
 
 SystemRegistry SystemRegistryOf(std::unique_ptr<WindowsRegistry> registry) {

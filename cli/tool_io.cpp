@@ -8,8 +8,6 @@
 namespace quindle::cli {
 namespace {
 
-constexpr const char* kStandardInputName = "standard input";
-
 // failure, naming the input at path.
 IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
   failure.path = ReportedInputPath(path);

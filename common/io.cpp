@@ -228,7 +228,7 @@ Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesy
 
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenStandardInput(
     std::uint64_t maxStreamBytes) {
-  return detail::InputOf(platform::SystemFile::StandardInput(), "standard input", maxStreamBytes);
+  return detail::InputOf(platform::SystemFile::StandardInput(), kStandardInputName, maxStreamBytes);
 }
 
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -161,6 +161,10 @@ class DiskFile final : public RandomAccessFile {
   std::filesystem::path path_;
 };
 
+// The names that failures give the process's standard streams.
+inline constexpr const char* kStandardInputName = "standard input";
+inline constexpr const char* kStandardOutputName = "standard output";
+
 // The most that OpenInput holds of a stream: more than any of cutseq's inputs needs.
 inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
 
@@ -180,7 +184,7 @@ Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
 
 // The process's standard input, read as OpenInput reads a path, from the handle the process was
 // given (never through a name such as /dev/stdin, which Windows has not): a redirected file
-// where it lies, a pipe or a terminal to its end. Failures name "standard input".
+// where it lies, a pipe or a terminal to its end. Failures name kStandardInputName.
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenStandardInput(
     std::uint64_t maxStreamBytes = kMaxStreamInput);
 
@@ -216,7 +220,7 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes);
 
 // Writes all bytes to the process's standard output, for outputs named "-"; failures name the
-// path "standard output".
+// path kStandardOutputName.
 Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
 
 // The folder that holds the running program's executable.

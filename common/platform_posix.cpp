@@ -146,11 +146,11 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
 
 // Duplicates, so that closing one leaves the process's own stream open.
 SystemFile SystemFile::StandardInput() {
-  return SystemFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "standard input");
+  return SystemFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), kStandardInputName);
 }
 
 SystemFile SystemFile::StandardOutput() {
-  return SystemFile(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), "standard output");
+  return SystemFile(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), kStandardOutputName);
 }
 
 SystemFile::SystemFile(SystemFile&& other) noexcept

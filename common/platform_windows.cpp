@@ -309,11 +309,11 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
 }
 
 SystemFile SystemFile::StandardInput() {
-  return SystemFile(Integer(DuplicateStandardHandle(STD_INPUT_HANDLE)), "standard input");
+  return SystemFile(Integer(DuplicateStandardHandle(STD_INPUT_HANDLE)), kStandardInputName);
 }
 
 SystemFile SystemFile::StandardOutput() {
-  return SystemFile(Integer(DuplicateStandardHandle(STD_OUTPUT_HANDLE)), "standard output");
+  return SystemFile(Integer(DuplicateStandardHandle(STD_OUTPUT_HANDLE)), kStandardOutputName);
 }
 
 SystemFile::SystemFile(SystemFile&& other) noexcept

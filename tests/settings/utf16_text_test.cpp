@@ -103,6 +103,7 @@ TEST(Utf16Text, DifferentTextsNeverShowAlike) {
       u"\u540D\u524D", u"\u540D\u79F0", u"??", u"\u4E2D", u"\u6587", u"?",
       u"\\u4e2d",      u"\\u4E2D",      u"\\", u"\\\\",   u"\u20AC", u"\u0080"};
   std::vector<std::string> shown;
+  shown.reserve(texts.size());
   for (const std::u16string& text : texts) shown.push_back(VisibleUtf16Text(text));
   for (std::size_t i = 0; i < shown.size(); ++i) {
     for (std::size_t k = i + 1; k < shown.size(); ++k) {
