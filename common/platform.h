@@ -124,17 +124,19 @@ void RemoveFile(const std::filesystem::path& path);
 
 std::filesystem::path ExecutableDirectory();
 
+// The user's folder of that kind that UserFolder (common/io.h) puts the program's folder in:
+// $XDG_CONFIG_HOME, ~/.cache, %APPDATA% and the like; empty where none can be found.
+std::filesystem::path UserFolderBase(UserFolderKind kind);
 // See common/io.h.
-std::filesystem::path UserSettingsFolder();
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder);
 
 // The system's own text for an error code of IoFailure::systemError.
 std::string SystemErrorText(int systemError);
 
 #ifdef _WIN32
-// path as the system's calls take it: as given where it is shorter than MAX_PATH characters;
-// else absolute, in the "\\?\" form that lifts the limit. Device and pipe names ("\\.\pipe\x")
-// and a path in the "\\?\" form already stay as they are.
+// path as the system's calls take it: as given where its full path is shorter than MAX_PATH
+// characters; else absolute, in the "\\?\" form that lifts the limit. Device and pipe names
+// ("\\.\pipe\x") and a path in the "\\?\" form already stay as they are.
 std::wstring SystemPath(const std::filesystem::path& path);
 #endif
 

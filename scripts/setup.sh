@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
+  qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
   clang-format go-md2man dpkg-dev file
   mingw-w64 libz-mingw-w64-dev wine64 googletest

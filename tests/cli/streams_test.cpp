@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "cutscene/cutseq_mod.h"
+#include "cutscene/table_kind.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"
