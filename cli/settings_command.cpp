@@ -87,13 +87,13 @@ std::vector<ListedKey> ListedKeysOf(const RegistryContent& content) {
 
 // How the listing shows names and texts, for its help.
 constexpr std::string_view kListingNotes =
-    "Names and texts are shown as the viewer reads them, in double quotes, with control\n"
-    "characters escaped (\\t, \\x01) and \\\\ for a backslash. A key name that holds such an\n"
-    "escape or a quote is shown in double quotes on its key's line.";
+    "Names and texts are shown as the viewer reads them, in double quotes, with\n"
+    "control characters escaped (\\t, \\x01) and \\\\ for a backslash. A key name that\n"
+    "holds such an escape or a quote is shown in double quotes on its key's line.";
 constexpr std::string_view kSystemRegistryNotes =
-    "Characters that Windows-1252 lacks, which another program may have stored in the\n"
-    "registry, show as \\u and the four hex digits of each UTF-16 unit (\\u540d for U+540D),\n"
-    "so that two different names never look the same.";
+    "Characters that Windows-1252 lacks, which another program may have stored in\n"
+    "the registry, show as \\u and the four hex digits of each UTF-16 unit (\\u540d\n"
+    "for U+540D), so that two different names never look the same.";
 
 struct SettingsOptions {
   std::filesystem::path store = FileRegistry::DefaultStorePath();

@@ -73,7 +73,7 @@ TEST(SettingsOnTheWindowsRegistry, TheHelpSaysHowSuchNamesShow) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(cli::RunCutseq({"cutseq", "settings", "--help"}, out, err), 0);
-  EXPECT_THAT(out.str(), ::testing::HasSubstr("(\\u540d for U+540D)"));
+  EXPECT_THAT(out.str(), ::testing::HasSubstr("(\\u540d\nfor U+540D)"));
   EXPECT_EQ(err.str(), "");
 }
 
