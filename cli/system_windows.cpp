@@ -49,11 +49,9 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
+// A lone surrogate as the settings listing shows one: "\udXXX".
 std::string SurrogateEscape(wchar_t unit) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  std::string escape = "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) escape += kHexDigits[(unit >> shift) & 0xF];
-  return escape;
+  return VisibleUtf16Text(std::u16string(1, static_cast<char16_t>(unit)));
 }
 
 // An argument as the refusal shows it: its characters as messages show a path's, each lone
