@@ -48,17 +48,25 @@ class StreamsTest : public ::testing::Test {
     content.objectNames[5 - 1] = {"Ferry Bell", "Mill Wheel", "Loom"};
     objectBytes = testing::ObjectIdFileBytes(content);
     WriteFileBytes(objects, objectBytes);
-    const CutseqRun listed = RunCutseq({"list", table.string(), "--json"});
-    EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    documentText = listed.out;
-    WriteFileBytes(document, documentText);
-    const CutseqRun listedPackage = RunCutseq({"list", package.string(), "--json"});
-    EXPECT_EQ(listedPackage.exitCode, 0) << listedPackage.err;
-    WriteFileBytes(packageDocument, listedPackage.out);
 #ifndef _WIN32
     // A package name that leads to standard input, as a package through a pipe is named.
     fs::create_symlink("/dev/stdin", pipedPackage);
 #endif
+  }
+
+  // The table's and the package's documents as "list --json" writes them, made when a test
+  // first asks for them: a run of the program costs much under Wine, and most tests need none.
+  const fs::path& Document() {
+    if (documentText.empty()) documentText = Listed(table, document);
+    return document;
+  }
+  const std::string& DocumentText() {
+    Document();
+    return documentText;
+  }
+  const fs::path& PackageDocument() {
+    if (!fs::exists(packageDocument)) Listed(package, packageDocument);
+    return packageDocument;
   }
 
   TempDir dir;
@@ -71,6 +79,15 @@ class StreamsTest : public ::testing::Test {
   Bytes tableBytes;
   Bytes packageBytes;
   std::string objectBytes;
+
+ private:
+  static std::string Listed(const fs::path& file, const fs::path& into) {
+    const CutseqRun listed = RunCutseq({"list", file.string(), "--json"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    WriteFileBytes(into, listed.out);
+    return listed.out;
+  }
+
   std::string documentText;
 };
 
@@ -137,9 +154,9 @@ TEST_F(StreamsTest, AnInputThroughAPipeReadsAsItsFileDoes) {
        "",
        {}},
       {"build -",
-       {"build", document.string(), "-o", "-"},
+       {"build", Document().string(), "-o", "-"},
        {"build", "-", "-o", "-"},
-       documentText,
+       DocumentText(),
        "",
        {}},
   };
@@ -231,7 +248,7 @@ TEST_F(StreamsTest, APipeClosedWithoutAByteFailsSayingSo) {
 // file stays as it was; another output is written as usual.
 TEST_F(StreamsTest, AnOutputThatStandardInputComesFromIsRefused) {
   const fs::path documentLink = dir / "document-link.json";
-  fs::create_hard_link(document, documentLink);
+  fs::create_hard_link(Document(), documentLink);
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -239,7 +256,7 @@ TEST_F(StreamsTest, AnOutputThatStandardInputComesFromIsRefused) {
     fs::path output;
     std::string role;
   } cases[] = {
-      {"build", {"build", "-", "-o", document.string()}, document, document, "document"},
+      {"build", {"build", "-", "-o", Document().string()}, document, document, "document"},
       {"build, the file's other name",
        {"build", "-", "-o", documentLink.string()},
        document,
@@ -278,9 +295,9 @@ TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
   } cases[] = {
       {"unpack", {"unpack", package.string(), "-o", "-"}, {}, tableBytes},
       {"pack", {"pack", table.string(), "-o", "-"}, {}, packageBytes},
-      {"build a table", {"build", document.string(), "-o", "-"}, {}, tableBytes},
+      {"build a table", {"build", Document().string(), "-o", "-"}, {}, tableBytes},
       {"build a package",
-       {"build", packageDocument.string(), "-o", "-", "--package"},
+       {"build", PackageDocument().string(), "-o", "-", "--package"},
        {},
        packageBytes},
       {"unpack from a pipe to a pipe",
@@ -312,7 +329,7 @@ TEST_F(StreamsTest, DevNullTakesAnyOutput) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"unpack", package.string(), "-o", kNullDevice},
         std::vector<std::string>{"pack", table.string(), "-o", kNullDevice},
-        std::vector<std::string>{"build", document.string(), "-o", kNullDevice}}) {
+        std::vector<std::string>{"build", Document().string(), "-o", kNullDevice}}) {
     SCOPED_TRACE(arguments.front());
     const CutseqRun run = RunCutseq(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -327,7 +344,7 @@ TEST_F(StreamsTest, AStandardOutputThatNobodyReadsIsReportedInOneLine) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"unpack", package.string(), "-o", "-"},
         std::vector<std::string>{"pack", table.string(), "-o", "-"},
-        std::vector<std::string>{"build", document.string(), "-o", "-"}}) {
+        std::vector<std::string>{"build", Document().string(), "-o", "-"}}) {
     SCOPED_TRACE(arguments.front());
     const CutseqRun run =
         RunCutseq(arguments, CutseqStreams{.output = StandardOutput::PipeWithoutReader});
