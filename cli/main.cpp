@@ -7,7 +7,11 @@
 #include "cli/failure.h"
 #include "cli/system.h"
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   namespace cli = quindle::cli;
   const cli::StandardStreams streams;
   const auto arguments = cli::ProgramArguments(argc, argv);

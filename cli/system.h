@@ -15,10 +15,18 @@
 
 namespace quindle::cli {
 
-// The program's arguments in UTF-8 (on Windows from the wide command line), the program's name
-// first; or the one line that says why an argument cannot be taken (on Windows, one that holds
-// a lone UTF-16 surrogate, which is no character and has no UTF-8).
-Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** argv);
+// A character of the arguments that the program's entry gets: on Windows wide ones (wmain), since
+// the narrow ones are in the ANSI code page, which cannot hold every name.
+#ifdef _WIN32
+using ArgumentCharacter = wchar_t;
+#else
+using ArgumentCharacter = char;
+#endif
+
+// The program's arguments in UTF-8, the program's name first; or the one line that says why an
+// argument cannot be taken (on Windows, one that holds a lone UTF-16 surrogate, which is no
+// character and has no UTF-8).
+Result<std::vector<std::string>, std::string> ProgramArguments(int argc, ArgumentCharacter** argv);
 
 // std::cout and std::cerr as the tool writes them, while the object lives: on Windows their
 // bytes unchanged (no "\r" added before a line feed) and buffered, and a stream that is a

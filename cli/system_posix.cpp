@@ -5,7 +5,7 @@
 
 namespace quindle::cli {
 
-Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** argv) {
+Result<std::vector<std::string>, std::string> ProgramArguments(int argc, ArgumentCharacter** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 

@@ -1,5 +1,5 @@
-// The tool on Windows: arguments from the wide command line, standard streams that pass bytes
-// unchanged or write to a console in UTF-16, and the settings in the Windows registry.
+// The tool on Windows: arguments from the wide command line (wmain), standard streams that pass
+// bytes unchanged or write to a console in UTF-16, and the settings in the Windows registry.
 
 #include <fcntl.h>
 #include <io.h>
@@ -17,8 +17,6 @@
 
 // Included last: its macros take names that registry_api.h uses.
 #include <windows.h>
-// The command line's parser; after <windows.h>, which it needs.
-#include <shellapi.h>
 
 namespace quindle::cli {
 namespace {
@@ -126,14 +124,10 @@ ListedValue ListedValueOf(const StoredRegistryValue& stored) {
 
 }  // namespace
 
-Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** argv) {
-  // The narrow arguments are in the ANSI code page, which cannot hold every name.
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+Result<std::vector<std::string>, std::string> ProgramArguments(int argc, ArgumentCharacter** wide) {
   std::vector<std::string> arguments;
   std::optional<std::string> refusal;
-  for (int i = 0; i < count && !refusal; ++i) {
+  for (int i = 0; i < argc && !refusal; ++i) {
     // The program's own name is only shown, never opened: a lone surrogate there is no reason
     // to refuse the run.
     if (const auto lone = LoneSurrogate(wide[i]); i > 0 && lone) {
@@ -143,7 +137,6 @@ Result<std::vector<std::string>, std::string> ProgramArguments(int argc, char** 
     }
     arguments.push_back(Utf8(wide[i]));
   }
-  ::LocalFree(wide);
   if (refusal) return *refusal;
   return arguments;
 }

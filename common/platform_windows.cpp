@@ -494,6 +494,35 @@ DWORD WhyReplaceWasDenied(const std::wstring& replaced) {
   return ERROR_ACCESS_DENIED;
 }
 
+// A function of a library of the system that is loaded only where it is called.
+template <typename Function>
+Function LoadedFunction(HMODULE library, const char* name) {
+  return library == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+// The folder that the system knows by that role. The shell's libraries that tell it are loaded
+// here alone: linked to the program, they would be loaded at each of its starts, which they make
+// a third slower (cutseq.exe under Wine), for a folder that is seldom asked for.
+std::filesystem::path KnownFolder(REFKNOWNFOLDERID role) {
+  const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const HMODULE com = ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto knownFolderPath =
+      LoadedFunction<HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*)>(
+          shell, "SHGetKnownFolderPath");
+  const auto freeTaskMemory = LoadedFunction<void(WINAPI*)(LPVOID)>(com, "CoTaskMemFree");
+  std::filesystem::path folder;
+  if (knownFolderPath != nullptr && freeTaskMemory != nullptr) {
+    wchar_t* known = nullptr;
+    if (knownFolderPath(role, 0, nullptr, &known) == S_OK) folder = known;
+    freeTaskMemory(known);
+  }
+  if (com != nullptr) ::FreeLibrary(com);
+  if (shell != nullptr) ::FreeLibrary(shell);
+  return folder;
+}
+
 }  // namespace
 
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -545,14 +574,7 @@ std::filesystem::path UserFolderBase(UserFolderKind kind) {
     value.resize(::GetEnvironmentVariableW(variable, value.data(), length));
     if (std::filesystem::path(value).is_absolute()) return value;
   }
-  wchar_t* known = nullptr;
-  std::filesystem::path folder;
-  if (::SHGetKnownFolderPath(settings ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData, 0, nullptr,
-                             &known) == S_OK) {
-    folder = known;
-  }
-  ::CoTaskMemFree(known);
-  return folder;
+  return KnownFolder(settings ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData);
 }
 
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
