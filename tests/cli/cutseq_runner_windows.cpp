@@ -32,7 +32,7 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-// An argument quoted so that the program's CommandLineToArgvW gives it back unchanged:
+// An argument quoted so that the program's C run-time gives it back unchanged in wmain's argv:
 // backslashes count only before a quote.
 std::wstring Quoted(const std::wstring& argument) {
   std::wstring quoted = L"\"";
