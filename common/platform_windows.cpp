@@ -175,9 +175,10 @@ HANDLE DuplicateStandardHandle(DWORD which) {
 }
 
 // The attributes that a file's owner or another program gave it (attrib +h +s), which its new
-// content keeps.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// content keeps. The archive attribute is set whatever the old file had: the content is new
+// since any backup.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Gives the replacement the replaced file's attributes and creation time before it takes the
 // old file's place. ReplaceFileW carries them itself on Windows; this way the new file has them
@@ -191,7 +192,7 @@ void CarryOverAttributes(const std::wstring& replaced, const std::wstring& repla
   FILE_BASIC_INFO info{};  // times of zero stay as they are
   info.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
   info.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
-  info.FileAttributes = old.dwFileAttributes & kKeptAttributes;
+  info.FileAttributes = (old.dwFileAttributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
   ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
   ::CloseHandle(handle);
 }

@@ -325,7 +325,8 @@ TEST_F(WindowsTest, NamesThatWindowsRefusesAreNamedSo) {
 }
 
 TEST_F(WindowsTest, AReplacedOutputKeepsTheAttributesItWasGiven) {
-  const DWORD given = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  // Not the archive attribute, which a backup clears: the new content sets it.
+  const DWORD given = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   for (const char* command : {"unpack", "build"}) {
     SCOPED_TRACE(command);
     const fs::path output = dir / (std::string(command) + ".bin");
@@ -343,6 +344,7 @@ TEST_F(WindowsTest, AReplacedOutputKeepsTheAttributesItWasGiven) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(output), tableBytes);
     EXPECT_EQ(::GetFileAttributesW(output.c_str()) & given, given);
+    EXPECT_NE(::GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_ARCHIVE, 0u);
     ASSERT_TRUE(::SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL));
   }
   EXPECT_EQ(EntryCount(dir.path()), 4u);  // no temporary file left
