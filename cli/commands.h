@@ -80,6 +80,7 @@ void AddPackCommand(CLI::App& app, CommandRun& run);
 void AddObjectsCommand(CLI::App& app, CommandRun& run);
 void AddCheckCommand(CLI::App& app, CommandRun& run);
 void AddBuildCommand(CLI::App& app, CommandRun& run);
+void AddDiffCommand(CLI::App& app, CommandRun& run);
 void AddSettingsCommand(CLI::App& app, CommandRun& run);
 
 // Runs cutseq on its command line (argv[0] first) and gives its exit code.

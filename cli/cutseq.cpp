@@ -11,8 +11,8 @@ namespace {
 
 // Every subcommand, in the order that --help lists them.
 constexpr AddCommand kCommands[] = {
-    AddListCommand,  AddUnpackCommand, AddPackCommand,     AddObjectsCommand,
-    AddCheckCommand, AddBuildCommand,  AddSettingsCommand,
+    AddListCommand,  AddUnpackCommand, AddPackCommand, AddObjectsCommand,
+    AddCheckCommand, AddBuildCommand,  AddDiffCommand, AddSettingsCommand,
 };
 
 // The innermost command that the command line chose ("cutseq", "cutseq settings") with its

@@ -3,7 +3,6 @@
 #include "common/text.h"
 
 namespace quindle {
-namespace {
 
 std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version,
                                     const ObjectIdTables* names) {
@@ -16,8 +15,6 @@ std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version
   // A row of its own, so that the rows stay in step with the actor entries.
   return "Unknown slot" + NumberText(objectSlot);
 }
-
-}  // namespace
 
 std::string CutSceneRow(const CutSceneTable& table, int number) {
   return table.record(number).actorCount == 0 ? "Empty" : "CutScene" + NumberText(number);

@@ -37,6 +37,11 @@ struct CutSceneView {
   std::vector<ActorView> actors;
 };
 
+// The actor list's row for an actor of objectSlot, named from names' column for version (see
+// ActorView::row).
+std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version,
+                                    const ObjectIdTables* names);
+
 // The row of cut-scene number (1..44) in the cut-scene list.
 std::string CutSceneRow(const CutSceneTable& table, int number);
 

@@ -84,5 +84,23 @@ TEST_F(InProcessTest, AnOutputThatCannotBeWrittenFailsWithOneLine) {
   }
 }
 
+// diff ends with 1 when the two differ, so its failures end with 2.
+TEST_F(InProcessTest, DiffReportsAnOutputThatCannotBeWrittenWithTwo) {
+  const std::filesystem::path other = dir_ / "other.bin";
+  WriteFileBytes(other, testing::SampleTable(kTableEntryCount, 3).bytes());
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    std::vector<std::string> arguments{"diff", table_.string(), other.string()};
+    if (json) arguments.emplace_back("--json");
+    std::ostringstream written;
+    EXPECT_EQ(RunCutseq(arguments, written).exitCode, 1);
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    const InProcessRun run = RunCutseq(arguments, out);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "cutseq: cannot write the standard output\n");
+  }
+}
+
 }  // namespace
 }  // namespace quindle

@@ -1,0 +1,327 @@
+#include "cutscene/table_diff.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+#include "common/text.h"
+#include "cutscene/table_image.h"
+
+namespace quindle {
+namespace {
+
+// The fields of a record after its actor count, in file order, with where each is kept.
+struct RecordValueField {
+  RecordField field;
+  std::int64_t (*of)(const CutSceneRecord& record);
+};
+constexpr std::array<RecordValueField, 6> kRecordValueFields{{
+    {RecordField::FrameCount, [](const CutSceneRecord& r) -> std::int64_t { return r.frameCount; }},
+    {RecordField::Value0, [](const CutSceneRecord& r) -> std::int64_t { return r.values[0]; }},
+    {RecordField::Value1, [](const CutSceneRecord& r) -> std::int64_t { return r.values[1]; }},
+    {RecordField::Value2, [](const CutSceneRecord& r) -> std::int64_t { return r.values[2]; }},
+    {RecordField::Value3, [](const CutSceneRecord& r) -> std::int64_t { return r.values[3]; }},
+    {RecordField::Value4, [](const CutSceneRecord& r) -> std::int64_t { return r.values[4]; }},
+}};
+
+// An actor entry's fields, in file order.
+struct ActorField {
+  const char* name;
+  bool isObjectSlot;  // its values are named after the object
+  std::int64_t (*of)(const ActorEntry& actor);
+};
+constexpr std::array<ActorField, 3> kActorFields{{
+    {"frameOffset", false, [](const ActorEntry& a) -> std::int64_t { return a.frameOffset; }},
+    {"objectSlot", true, [](const ActorEntry& a) -> std::int64_t { return a.objectSlot; }},
+    {"meshCount", false, [](const ActorEntry& a) -> std::int64_t { return a.meshCount; }},
+}};
+
+void CompareEntries(int number, const TableEntry& a, const TableEntry& b,
+                    std::vector<TableDifference>& differences) {
+  if (a.recordOffset != b.recordOffset) {
+    differences.emplace_back(
+        FieldChanged{number, RecordField::RecordOffset, a.recordOffset, b.recordOffset});
+  }
+  if (a.secondWord != b.secondWord) {
+    differences.emplace_back(
+        FieldChanged{number, RecordField::SecondWord, a.secondWord, b.secondWord});
+  }
+}
+
+void CompareActors(int number, const std::vector<ActorEntry>& a, const std::vector<ActorEntry>& b,
+                   std::vector<TableDifference>& differences) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t index = 0; index < common; ++index) {
+    if (a[index] != b[index])
+      differences.emplace_back(ActorChanged{number, index, a[index], b[index]});
+  }
+  for (std::size_t index = common; index < b.size(); ++index) {
+    differences.emplace_back(ActorAdded{number, index, b[index]});
+  }
+  for (std::size_t index = common; index < a.size(); ++index) {
+    differences.emplace_back(ActorRemoved{number, index, a[index]});
+  }
+}
+
+void CompareRecords(int number, const CutSceneRecord& a, const CutSceneRecord& b,
+                    std::vector<TableDifference>& differences) {
+  if ((a.actorCount == 0) != (b.actorCount == 0)) {
+    differences.emplace_back(PresenceChanged{number, a.actorCount, b.actorCount});
+  } else if (a.actorCount != b.actorCount) {
+    differences.emplace_back(
+        FieldChanged{number, RecordField::ActorCount, a.actorCount, b.actorCount});
+  }
+  for (const RecordValueField& field : kRecordValueFields) {
+    if (field.of(a) != field.of(b)) {
+      differences.emplace_back(FieldChanged{number, field.field, field.of(a), field.of(b)});
+    }
+  }
+  CompareActors(number, a.actorEntries, b.actorEntries, differences);
+}
+
+// A stretch of a file, [start, end).
+struct ByteSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+// A file of a given length that holds no zero byte. UncoveredRuns leaves stretches of zero
+// bytes out of its runs; over this stand-in every uncovered byte lands in a run, so that the
+// runs are exactly the places that no read covers.
+class NoZeroByteFile final : public RandomAccessFile {
+ public:
+  explicit NoZeroByteFile(std::uint64_t size) : size_(size) {}
+
+  std::uint64_t Size() const override { return size_; }
+  Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
+                                        std::span<std::uint8_t> out) const override {
+    const std::size_t count =
+        offset >= size_
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+    std::fill_n(out.begin(), count, std::uint8_t{0xFF});
+    return count;
+  }
+
+ private:
+  std::uint64_t size_;
+};
+
+// The places of a file of length bytes that no read of table covers, in file order.
+std::vector<ByteSpan> UncoveredSpans(std::uint64_t length, const CutSceneTable& table) {
+  // The stand-in cannot fail to read.
+  const std::vector<UncoveredRun> runs = UncoveredRuns(NoZeroByteFile(length), table).value();
+  std::vector<ByteSpan> spans;
+  spans.reserve(runs.size());
+  for (const UncoveredRun& run : runs) spans.push_back({run.offset, run.offset + run.bytes.size()});
+  return spans;
+}
+
+// The places uncovered in either of two files, in file order, overlapping ones joined.
+std::vector<ByteSpan> UnionOf(std::vector<ByteSpan> spans, const std::vector<ByteSpan>& more) {
+  spans.insert(spans.end(), more.begin(), more.end());
+  std::sort(spans.begin(), spans.end(),
+            [](const ByteSpan& x, const ByteSpan& y) { return x.start < y.start; });
+  std::vector<ByteSpan> joined;
+  for (const ByteSpan& span : spans) {
+    if (!joined.empty() && span.start <= joined.back().end) {
+      joined.back().end = std::max(joined.back().end, span.end);
+    } else {
+      joined.push_back(span);
+    }
+  }
+  return joined;
+}
+
+// Compares the bytes of two files at the places given, in file order, and gathers those that
+// differ into ranges of consecutive bytes. Reads in chunks, so that memory stays small whatever
+// the files hold; a byte that only one of the files reaches differs.
+class ByteComparison {
+ public:
+  ByteComparison(const RandomAccessFile& a, const RandomAccessFile& b,
+                 std::vector<TableDifference>& differences)
+      : a_(a), b_(b), differences_(differences) {}
+
+  Status<IoFailure> Compare(ByteSpan span) {
+    for (std::uint64_t position = span.start; position < span.end;) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, span.end - position));
+      chunkA_.resize(size);
+      chunkB_.resize(size);
+      auto gotA = a_.ReadAt(position, chunkA_);
+      if (!gotA) return gotA.error();
+      auto gotB = b_.ReadAt(position, chunkB_);
+      if (!gotB) return gotB.error();
+      for (std::size_t i = 0; i < size; ++i) {
+        const bool inA = i < gotA.value();
+        const bool inB = i < gotB.value();
+        if (inA != inB || (inA && chunkA_[i] != chunkB_[i])) Differs(position + i);
+      }
+      position += size;
+    }
+    return kOk;
+  }
+
+  // Reports the range still open.
+  void Finish() {
+    if (open_) differences_.emplace_back(open_.value());
+    open_.reset();
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
+
+  void Differs(std::uint64_t position) {
+    if (open_ && position == open_->last + 1) {
+      open_->last = position;
+      return;
+    }
+    Finish();
+    open_ = UncoveredBytesDiffer{position, position};
+  }
+
+  const RandomAccessFile& a_;
+  const RandomAccessFile& b_;
+  std::vector<TableDifference>& differences_;
+  Bytes chunkA_;
+  Bytes chunkB_;
+  std::optional<UncoveredBytesDiffer> open_;
+};
+
+std::string Change(std::int64_t a, std::int64_t b) {
+  return std::to_string(a) + " -> " + std::to_string(b);
+}
+
+// The object's row in double quotes after a blank, where naming knows it.
+std::string NameOf(const ObjectRowOf& rowOf, std::int16_t objectSlot) {
+  if (!rowOf) return {};
+  const std::optional<std::string> row = rowOf(objectSlot);
+  return row ? " " + QuotedText(*row) : std::string();
+}
+
+std::string ActorText(int cutScene, std::size_t index) {
+  return "cut-scene " + std::to_string(cutScene) + ": actor " + std::to_string(index);
+}
+
+// "frameOffset 60, objectSlot 11, meshCount 4"
+std::string ActorFields(const ActorEntry& actor) {
+  std::string text;
+  for (const ActorField& field : kActorFields) {
+    if (!text.empty()) text += ", ";
+    text += std::string(field.name) + " " + std::to_string(field.of(actor));
+  }
+  return text;
+}
+
+struct Describe {
+  const ActorNaming& naming;
+
+  std::string operator()(const HeaderChanged& d) const {
+    return "header " + QuotedText(d.a) + " -> " + QuotedText(d.b);
+  }
+  std::string operator()(const RecordCountChanged& d) const {
+    return "recordCount " + Change(d.a, d.b);
+  }
+  std::string operator()(const FieldChanged& d) const {
+    const char* meaning = d.field == RecordField::Value3 ? " (sound track)" : "";
+    return "cut-scene " + std::to_string(d.cutScene) + ": " + RecordFieldName(d.field) + meaning +
+           " " + Change(d.a, d.b);
+  }
+  std::string operator()(const PresenceChanged& d) const {
+    return "cut-scene " + std::to_string(d.cutScene) + ": became " +
+           (d.becamePresent() ? "present" : "Empty") + " (actorCount " + Change(d.a, d.b) + ")";
+  }
+  std::string operator()(const ActorChanged& d) const {
+    const bool sameObject = d.a.objectSlot == d.b.objectSlot;
+    std::string text = ActorText(d.cutScene, d.index);
+    if (sameObject) text += NameOf(naming.a, d.a.objectSlot);
+    text += " changed: ";
+    std::string changes;
+    for (const ActorField& field : kActorFields) {
+      if (field.of(d.a) == field.of(d.b)) continue;
+      if (!changes.empty()) changes += ", ";
+      changes += std::string(field.name) + " " + std::to_string(field.of(d.a));
+      if (field.isObjectSlot) changes += NameOf(naming.a, d.a.objectSlot);
+      changes += " -> " + std::to_string(field.of(d.b));
+      if (field.isObjectSlot) changes += NameOf(naming.b, d.b.objectSlot);
+    }
+    return text + changes;
+  }
+  std::string operator()(const ActorAdded& d) const {
+    return ActorText(d.cutScene, d.index) + NameOf(naming.b, d.b.objectSlot) +
+           " added: " + ActorFields(d.b);
+  }
+  std::string operator()(const ActorRemoved& d) const {
+    return ActorText(d.cutScene, d.index) + NameOf(naming.a, d.a.objectSlot) +
+           " removed: " + ActorFields(d.a);
+  }
+  std::string operator()(const FileLengthChanged& d) const {
+    return "fileLength " + std::to_string(d.a) + " -> " + std::to_string(d.b);
+  }
+  std::string operator()(const UncoveredBytesDiffer& d) const {
+    if (d.first == d.last) return "uncovered byte " + std::to_string(d.first) + " differs";
+    return "uncovered bytes " + std::to_string(d.first) + ".." + std::to_string(d.last) + " differ";
+  }
+};
+
+}  // namespace
+
+std::string RecordFieldName(RecordField field) {
+  switch (field) {
+    case RecordField::RecordOffset:
+      return "recordOffset";
+    case RecordField::SecondWord:
+      return "secondWord";
+    case RecordField::ActorCount:
+      return "actorCount";
+    case RecordField::FrameCount:
+      return "frameCount";
+    case RecordField::Value0:
+    case RecordField::Value1:
+    case RecordField::Value2:
+    case RecordField::Value3:
+    case RecordField::Value4:
+      break;
+  }
+  const int value = static_cast<int>(field) - static_cast<int>(RecordField::Value0);
+  return "values[" + std::to_string(value) + "]";
+}
+
+std::vector<TableDifference> CompareTableModels(const CutSceneTable& a, const CutSceneTable& b) {
+  std::vector<TableDifference> differences;
+  if (a.header != b.header) differences.emplace_back(HeaderChanged{a.header, b.header});
+  if (a.recordCount != b.recordCount) {
+    differences.emplace_back(RecordCountChanged{a.recordCount, b.recordCount});
+  }
+  const int bothRead = std::min(a.recordCount, b.recordCount);
+  for (int number = 1; number <= kTableEntryCount; ++number) {
+    CompareEntries(number, a.entries[number - 1], b.entries[number - 1], differences);
+    if (number <= bothRead) {
+      CompareRecords(number, a.record(number), b.record(number), differences);
+    }
+  }
+  return differences;
+}
+
+Result<std::vector<TableDifference>, IoFailure> CompareTables(const ComparedTable& a,
+                                                              const ComparedTable& b) {
+  std::vector<TableDifference> differences = CompareTableModels(a.table, b.table);
+  const std::uint64_t lengthA = a.data.Size();
+  const std::uint64_t lengthB = b.data.Size();
+  if (lengthA != lengthB) differences.emplace_back(FileLengthChanged{lengthA, lengthB});
+
+  ByteComparison bytes(a.data, b.data, differences);
+  for (const ByteSpan& span :
+       UnionOf(UncoveredSpans(lengthA, a.table), UncoveredSpans(lengthB, b.table))) {
+    if (auto compared = bytes.Compare(span); !compared) return compared.error();
+  }
+  bytes.Finish();
+  return differences;
+}
+
+std::string DescribeTableDifference(const TableDifference& difference, const ActorNaming& naming) {
+  return std::visit(Describe{naming}, difference);
+}
+
+}  // namespace quindle
