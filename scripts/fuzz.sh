@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
+# Every target has its folder of seed files.
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(table_fuzz pak_fuzz objectid_fuzz registry_file_fuzz document_fuzz)
+  for seeds in fuzz/seeds/*/; do targets+=("$(basename "$seeds")"); done
 fi
 scripts/setup.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
