@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset "fuzz": clang and libFuzzer) and runs each for SECONDS (300
-# unless given), all at once, one core each, on a copy of its seed files in
-# build/fuzz/corpus/<target>; then prints each target's executions per second. An input that
+# unless given), all at once (a core each, where there are enough), on a copy of its seed files
+# in build/fuzz/corpus/<target>; then prints each target's executions per second. An input that
 # breaks a target is kept in build/fuzz/findings/<target>/, and the status is 1.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -18,8 +18,6 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 build=build/fuzz
-cores=$(nproc)
-index=0
 pids=()
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
@@ -27,13 +25,9 @@ for target in "${targets[@]}"; do
   rm -rf "$corpus"
   mkdir -p "$corpus" "$findings"
   cp fuzz/seeds/"$target"/* "$corpus"/
-  # Each target on a core of its own, where there are enough.
-  pin=(taskset -c $((index % cores)))
-  command -v taskset >/dev/null || pin=()
-  "${pin[@]}" "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$build/$target.log" 2>&1 &
   pids+=($!)
-  index=$((index + 1))
 done
 
 status=0
