@@ -3,9 +3,10 @@
 #include <QApplication>
 
 #include "common/io.h"
+#include "qt/dialogs.h"
+#include "qt/qt_window.h"
 #include "settings/store/file_registry.h"
-#include "ui/dialogs.h"
-#include "ui/quindle_frm.h"
+#include "viewer/quindle_frm.h"
 
 int main(int argc, char** argv) {
   // Qt's own dialogs and message boxes, never the desktop's, so that they behave alike everywhere.
@@ -18,9 +19,11 @@ int main(int argc, char** argv) {
   quindle::FileRegistry registry(quindle::FileRegistry::DefaultStorePath());
   quindle::QtFileDialog fileDialog;
   quindle::QtMessageBoxes messages;
-  quindle::Quindle_Frm window(registry, fileDialog, messages, quindle::ExecutableDirectory());
+  quindle::QtWindow window(fileDialog, messages);
+  quindle::Quindle_Frm logic(registry, window, quindle::ExecutableDirectory());
+  window.SendEventsTo(logic);
 
-  const quindle::LoadOutcome outcome = window.Form_Load();
+  const quindle::LoadOutcome outcome = logic.Form_Load();
   if (outcome != quindle::LoadOutcome::Shown) return quindle::ExitStatusOf(outcome);
   return QApplication::exec();
 }

@@ -9,7 +9,7 @@
 #include "cli/json_output.h"
 #include "cli/table_document.h"
 #include "testsupport/table_builder.h"
-#include "view/view.h"
+#include "viewer/view.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace cli = quindle::cli;
 
 // What list --json writes for the table in bytes.
 std::string ListJson(const Bytes& bytes) {
-  cli::CutSceneFile file;
+  quindle::CutSceneFile file;
   file.data = std::make_unique<quindle::MemoryFile>(bytes);
   file.table.header = quindle::ReadTableHeader(*file.data).value();
   if (!quindle::ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table)) return {};

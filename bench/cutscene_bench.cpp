@@ -16,9 +16,9 @@
 #include <string>
 
 #include "bench/ratio.h"
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
+#include "cutscene/table_kind.h"
 #include "testsupport/files.h"
 #include "testsupport/table_builder.h"
 

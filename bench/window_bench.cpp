@@ -25,7 +25,7 @@
 
 #include "common/io.h"
 #include "common/text.h"
-#include "cutscene/cutseq_mod.h"
+#include "cutscene/table_kind.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"

@@ -8,25 +8,26 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
-#include <string>
+#include <optional>
+#include <string_view>
 
+#include "qt/dialogs.h"
+#include "qt/qt_window.h"
 #include "settings/store/file_registry.h"
-#include "ui/dialogs.h"
-#include "ui/quindle_frm.h"
+#include "viewer/quindle_frm.h"
 
 namespace {
 
 class AnsweringFileDialog final : public quindle::FileDialog {
  public:
   explicit AnsweringFileDialog(std::filesystem::path answer) : answer_(std::move(answer)) {}
-  void SetFilter(const std::string&) override {}
-  void SetFileName(const std::filesystem::path& fileName) override { fileName_ = fileName; }
-  std::filesystem::path FileName() const override { return fileName_; }
-  void ShowOpen() override { fileName_ = answer_; }
+  std::optional<std::filesystem::path> ShowOpen(std::string_view,
+                                                const std::filesystem::path&) override {
+    return answer_;
+  }
 
  private:
   std::filesystem::path answer_;
-  std::filesystem::path fileName_;
 };
 
 class OkMessageBoxes final : public quindle::MessageBoxes {
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
   quindle::FileRegistry store(quindle::FileRegistry::DefaultStorePath());
   AnsweringFileDialog dialog(argv[1]);
   OkMessageBoxes messages;
-  quindle::Quindle_Frm window(store, dialog, messages, argv[2]);
-  if (window.Form_Load() != quindle::LoadOutcome::Shown) return 1;
+  quindle::QtWindow window(dialog, messages);
+  quindle::Quindle_Frm logic(store, window, argv[2]);
+  window.SendEventsTo(logic);
+  if (logic.Form_Load() != quindle::LoadOutcome::Shown) return 1;
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   std::puts("shown");
   std::fflush(stdout);

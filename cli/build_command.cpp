@@ -10,8 +10,8 @@
 #include "cli/tool_io.h"
 #include "common/io.h"
 #include "common/text.h"
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
+#include "cutscene/table_kind.h"
 
 namespace quindle::cli {
 namespace {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cutscene_file.h"
 #include "cli/failure.h"
 #include "cli/findings.h"
 #include "cli/object_file.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
+#include "cutscene/cutscene_file.h"
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
@@ -33,13 +33,13 @@ Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& o
     }
     findings = PackageFindings(inspection.value());
   }
-  auto opened = ReadCutSceneFile(options.file, std::move(input).value());
-  if (!opened) return opened.error();
+  auto opened = ReadCutSceneFile(ReportedInputPath(options.file), std::move(input).value());
+  if (!opened) return ToolFailure(opened.error());
   CutSceneFile& file = opened.value();
 
   const auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table);
   if (!read && !std::holds_alternative<NegativeRecordOffset>(read.error())) {
-    return ToolFailure(TableReadFailure{file.path, read.error()});
+    return ToolFailure(CutSceneFileFailure(TableReadFailure{file.path, read.error()}));
   }
   for (std::string& finding : TableFindings(file.table, file.kind.recordCount, file.data->Size(),
                                             read, file.kind.gameVersion, names.value().get())) {

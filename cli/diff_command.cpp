@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/cutscene_file.h"
+#include "cli/cutscene_input.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
@@ -13,7 +13,7 @@
 #include "cli/tool_io.h"
 #include "common/text.h"
 #include "cutscene/table_diff.h"
-#include "view/view.h"
+#include "viewer/view.h"
 
 namespace quindle::cli {
 namespace {
@@ -32,17 +32,6 @@ struct DiffOptions {
   ObjectFileOption objects;
   bool json = false;
 };
-
-// The file at path opened and read as the viewer reads it.
-Result<CutSceneFile, ToolFailure> ReadComparedFile(const std::filesystem::path& path) {
-  auto opened = OpenCutSceneFile(path);
-  if (!opened) return opened;
-  CutSceneFile& file = opened.value();
-  if (auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table); !read) {
-    return ToolFailure(TableReadFailure{file.path, read.error()});
-  }
-  return opened;
-}
 
 // A file's actors named from its own game version's column.
 ObjectRowOf RowsOf(const CutSceneFile& file, const ObjectIdTables* names) {
@@ -118,9 +107,9 @@ struct Comparison {
 };
 
 Result<Comparison, ToolFailure> CompareFiles(const DiffOptions& options) {
-  auto a = ReadComparedFile(options.a);
+  auto a = ReadCutSceneInput(options.a);
   if (!a) return a.error();
-  auto b = ReadComparedFile(options.b);
+  auto b = ReadCutSceneInput(options.b);
   if (!b) return b.error();
   Comparison comparison{std::move(a).value(), std::move(b).value(), {}};
   auto differences = CompareTables({*comparison.a.data, comparison.a.table},

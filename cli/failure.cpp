@@ -12,11 +12,8 @@ namespace {
 std::string Describe(const IoFailure& failure) { return DescribeIoFailure(failure); }
 std::string Describe(const PakFailure& failure) { return DescribePakFailure(failure); }
 
-std::string Describe(const TableReadFailure& failure) {
-  std::string description = DescribeTableFailure(failure.failure);
-  // A read failure names its file already; the other failures are about the table's content.
-  if (std::holds_alternative<IoFailure>(failure.failure)) return description;
-  return InputText(failure.path) + ": " + description;
+std::string Describe(const CutSceneFileFailure& failure) {
+  return DescribeCutSceneFileFailure(failure);
 }
 
 std::string Describe(const ObjectIdFailure& failure) {

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "common/io.h"
+#include "cutscene/cutscene_file.h"
 #include "cutscene/pak.h"
-#include "cutscene/table.h"
 #include "objectid/objectid.h"
 
 // How the tool ends and what it says when something fails.
@@ -31,19 +31,14 @@ struct PackFailure {
   std::uint64_t size = 0;
 };
 
-// A table that cannot be read, with the file it came from ("-": standard input).
-struct TableReadFailure {
-  std::filesystem::path path;
-  TableFailure failure;
-};
-
 // An output that names the input being read: the tool never changes its inputs.
 struct OutputIsInput {
   std::filesystem::path path;
   std::string inputRole = "input";  // what the input is to the command, e.g. "document"
 };
 
-using ToolFailure = std::variant<IoFailure, PakFailure, TableReadFailure, ObjectIdFailure,
+// A cut-scene file that gives no table names it as ReportedInputPath does ("standard input").
+using ToolFailure = std::variant<IoFailure, PakFailure, CutSceneFileFailure, ObjectIdFailure,
                                  PackFailure, OutputIsInput>;
 
 std::string DescribeToolFailure(const ToolFailure& failure);

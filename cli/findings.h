@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
+#include "cutscene/table_kind.h"
 #include "objectid/objectid.h"
 
 // What a file holds that the viewer shows without a word, or cannot show at all.

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "cli/cutscene_file.h"
+#include "cutscene/cutscene_file.h"
 #include "cutscene/table_image.h"
 #include "objectid/objectid.h"
-#include "view/view.h"
+#include "viewer/view.h"
 
 // The tool's JSON documents. Texts are decoded through Windows-1252; keys keep the order given.
 namespace quindle::cli {

@@ -6,14 +6,14 @@
 
 #include "cli/columns.h"
 #include "cli/commands.h"
-#include "cli/cutscene_file.h"
+#include "cli/cutscene_input.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/object_file.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/text.h"
-#include "view/view.h"
+#include "viewer/view.h"
 
 namespace quindle::cli {
 namespace {
@@ -64,16 +64,12 @@ int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, names.error());
     return kExitFailure;
   }
-  auto opened = OpenCutSceneFile(options.file);
+  auto opened = ReadCutSceneInput(options.file);
   if (!opened) {
     ReportFailure(err, opened.error());
     return kExitFailure;
   }
   CutSceneFile& file = opened.value();
-  if (auto read = ReadCutSceneRecords(*file.data, file.kind.recordCount, file.table); !read) {
-    ReportFailure(err, TableReadFailure{file.path, read.error()});
-    return kExitFailure;
-  }
   const std::vector<CutSceneView> views =
       ViewCutScenes(file.table, file.kind.gameVersion, names.value().get());
   if (options.json) {

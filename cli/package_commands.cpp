@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "cli/commands.h"
-#include "cli/cutscene_file.h"
 #include "cli/failure.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
+#include "cutscene/cutscene_file.h"
 #include "cutscene/pak.h"
 
 namespace quindle::cli {
@@ -34,7 +34,7 @@ Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) 
 Result<Bytes, PakFailure> UnpackInput(const std::filesystem::path& path) {
   auto package = OpenToolInput(path);
   if (!package) return PakFailure(package.error());
-  return UnpackPackage(path, *package.value());
+  return UnpackChosenPackage(ReportedInputPath(path), *package.value());
 }
 
 // Whether the output is the input itself, which the tool never changes: then says so on err.

@@ -291,7 +291,11 @@ std::filesystem::path ExecutableDirectory() { return platform::ExecutableDirecto
 
 std::string SystemErrorText(int code) { return platform::SystemErrorText(code); }
 
-std::filesystem::path UserSettingsFolder() { return platform::UserSettingsFolder(); }
+std::filesystem::path UserFolder(UserFolderKind kind) {
+  constexpr const char* kProgramFolder = "quindle";
+  const std::filesystem::path base = platform::UserFolderBase(kind);
+  return base.empty() ? base : base / kProgramFolder;
+}
 
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
   return platform::CheckWriteAccess(path, folder);

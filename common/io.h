@@ -203,10 +203,19 @@ std::filesystem::path ExecutableDirectory();
 // the registry calls' codes.
 std::string SystemErrorText(int code);
 
-// The folder where the user's programs keep their settings: $XDG_CONFIG_HOME where it is an
-// absolute path, else ~/.config, on POSIX systems; the roaming application-data folder
-// (%APPDATA%) on Windows.
-std::filesystem::path UserSettingsFolder();
+// The user's folders that the program keeps its files in.
+enum class UserFolderKind {
+  Settings,  // the settings store
+  Cache,     // what can be made again, such as the scratch file of an unpacked package
+};
+
+// The program's own folder ("quindle") among the user's folders of that kind. On POSIX systems
+// inside $XDG_CONFIG_HOME or $XDG_CACHE_HOME where that is an absolute path, else inside
+// ~/.config or ~/.cache, the home folder being $HOME where that is an absolute path and else the
+// user's entry in the password database. On Windows inside %APPDATA% (roaming) or %LOCALAPPDATA%
+// (this machine only) where that is an absolute path, else inside the folder that the system
+// knows by that role. Empty where no such folder can be found. Nothing is created.
+std::filesystem::path UserFolder(UserFolderKind kind);
 
 // An AccessDenied failure where this process may not write the file at path (folder: may not
 // create files in the folder at path); success otherwise, also where path does not exist.

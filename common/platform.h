@@ -104,8 +104,10 @@ void RemoveFile(const std::filesystem::path& path);
 
 std::filesystem::path ExecutableDirectory();
 
+// The user's folder of that kind that UserFolder (common/io.h) puts the program's folder in:
+// $XDG_CONFIG_HOME, ~/.cache, %APPDATA% and the like; empty where none can be found.
+std::filesystem::path UserFolderBase(UserFolderKind kind);
 // See common/io.h.
-std::filesystem::path UserSettingsFolder();
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder);
 
 // The system's own text for an error code of IoFailure::systemError.

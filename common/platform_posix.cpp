@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/platform.h"
@@ -286,17 +287,34 @@ std::filesystem::path ExecutableDirectory() {
   return executable.parent_path();
 }
 
-std::filesystem::path UserSettingsFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
-      xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-    return xdg;
+namespace {
+
+// The value of an environment variable where it is an absolute path, as the desktop's rules for
+// the user's folders ask; a relative one would follow the current folder.
+std::optional<std::filesystem::path> AbsolutePathIn(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || !std::filesystem::path(value).is_absolute()) return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+std::filesystem::path HomeFolder() {
+  if (auto home = AbsolutePathIn("HOME")) return *home;
+  const passwd* user = ::getpwuid(::getuid());
+  if (user == nullptr || user->pw_dir == nullptr) return {};
+  std::filesystem::path home(user->pw_dir);
+  return home.is_absolute() ? home : std::filesystem::path();
+}
+
+}  // namespace
+
+std::filesystem::path UserFolderBase(UserFolderKind kind) {
+  const bool settings = kind == UserFolderKind::Settings;
+  if (auto folder = AbsolutePathIn(settings ? "XDG_CONFIG_HOME" : "XDG_CACHE_HOME")) {
+    return *folder;
   }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    const passwd* user = ::getpwuid(::getuid());
-    home = user != nullptr ? user->pw_dir : "";
-  }
-  return std::filesystem::path(home) / ".config";
+  std::filesystem::path home = HomeFolder();
+  if (home.empty()) return home;
+  return home / (settings ? ".config" : ".cache");
 }
 
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {

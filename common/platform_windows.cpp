@@ -327,17 +327,23 @@ std::filesystem::path ExecutableDirectory() {
   }
 }
 
-std::filesystem::path UserSettingsFolder() {
-  // %APPDATA% where it is set to an absolute path, as a user or a test may point it elsewhere;
-  // else the folder that the system knows.
-  if (const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0); length > 0) {
+std::filesystem::path UserFolderBase(UserFolderKind kind) {
+  // Settings roam with the user; the cache stays on this machine.
+  const bool settings = kind == UserFolderKind::Settings;
+  const wchar_t* variable = settings ? L"APPDATA" : L"LOCALAPPDATA";
+  // The variable where it is set to an absolute path, as a user or a test may point it
+  // elsewhere; else the folder that the system knows.
+  if (const DWORD length = ::GetEnvironmentVariableW(variable, nullptr, 0); length > 0) {
     std::wstring value(length, L'\0');
-    value.resize(::GetEnvironmentVariableW(L"APPDATA", value.data(), length));
+    value.resize(::GetEnvironmentVariableW(variable, value.data(), length));
     if (std::filesystem::path(value).is_absolute()) return value;
   }
   wchar_t* known = nullptr;
   std::filesystem::path folder;
-  if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK) folder = known;
+  if (::SHGetKnownFolderPath(settings ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData, 0, nullptr,
+                             &known) == S_OK) {
+    folder = known;
+  }
   ::CoTaskMemFree(known);
   return folder;
 }

@@ -244,6 +244,27 @@ std::optional<std::string> TextFromUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string TextFromUtf8Escaping(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto cp = DecodeUtf8(utf8, pos);
+    if (!cp) {
+      out += HexEscape(static_cast<unsigned char>(utf8[pos++]));
+    } else if (const auto byte = ByteOfCodePoint(*cp)) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      constexpr std::string_view kDigits = "0123456789ABCDEF";
+      std::string digits;
+      for (char32_t rest = *cp; rest != 0; rest >>= 4)
+        digits.insert(digits.begin(), kDigits[rest & 0xF]);
+      out += "\\u{" + digits + "}";
+    }
+  }
+  return out;
+}
+
 std::string UpperCaseText(std::string_view text) { return MapBytes(text, kUpperCase); }
 std::string LowerCaseText(std::string_view text) { return MapBytes(text, kLowerCase); }
 

@@ -25,6 +25,11 @@ std::string Utf8FromText(std::string_view text);
 // character that Windows-1252 cannot represent.
 std::optional<std::string> TextFromUtf8(std::string_view utf8);
 
+// Single-byte text of a UTF-8 string, losing nothing, for messages that name paths: a
+// character that Windows-1252 cannot represent becomes "\u{XXXX}" (its code point in hex) and a
+// byte that is not part of valid UTF-8 "\xHH".
+std::string TextFromUtf8Escaping(std::string_view utf8);
+
 // Upper- and lower-casing within Windows-1252: a-z and every accented letter that has a partner
 // in the code page (à-þ but ÷, š, œ, ž, ÿ). ß and µ have no single-byte partner and stay.
 std::string UpperCaseText(std::string_view text);

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
 #include "cutscene/table_diff.h"
+#include "cutscene/table_kind.h"
 #include "fuzz/check.h"
 
 namespace {

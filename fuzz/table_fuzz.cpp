@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/table.h"
+#include "cutscene/table_kind.h"
 #include "fuzz/check.h"
 
 namespace {

@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
+  qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
   git clang-format jq
   go-md2man dpkg-dev file lintian

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
-// writes, and a way to run a check as an unprivileged user when the tests run as root.
+// writes, an environment variable and a current folder for a scope, and a way to run a check as
+// an unprivileged user when the tests run as root.
 
 #ifndef _WIN32
 #include <grp.h>
@@ -20,6 +21,7 @@
 #include <string_view>
 #ifdef _WIN32
 #include <process.h>
+#include <stdlib.h>
 #endif
 
 namespace quindle::testing {
@@ -86,32 +88,50 @@ inline bool DropRootPrivileges() {
 }
 #endif
 
-#ifndef _WIN32  // the window, whose tests use it, is built for POSIX systems only
 // Sets an environment variable for the lifetime of the object, or unsets it for a null value.
+// On Windows the system's copy of the environment changes too, so that the program's own
+// lookups (GetEnvironmentVariableW) see the value.
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) previous_ = old;
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
+    Set(value);
   }
-  ~ScopedVariable() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
+  ~ScopedVariable() { Set(previous_ ? previous_->c_str() : nullptr); }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
+  void Set(const char* value) const {
+#ifdef _WIN32
+    // An empty value removes the variable; Windows has no variable that is set but empty.
+    ::_putenv_s(name_, value == nullptr ? "" : value);
+#else
+    if (value == nullptr) {
+      ::unsetenv(name_);
+    } else {
+      ::setenv(name_, value, 1);
+    }
+#endif
+  }
+
   const char* name_;
   std::optional<std::string> previous_;
 };
-#endif
+
+// Changes the current folder for the lifetime of the object.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentFolder() { std::filesystem::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
 
 }  // namespace quindle::testing

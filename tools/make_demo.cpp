@@ -13,9 +13,9 @@
 
 #include "common/io.h"
 #include "common/text.h"
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
+#include "cutscene/table_kind.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 

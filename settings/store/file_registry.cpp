@@ -10,7 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kStoreFolder = "quindle";
 constexpr std::string_view kStoreFile = "registry.reg";
 constexpr std::string_view kLockSuffix = ".lock";
 
@@ -49,7 +48,7 @@ FileRegistry::FileRegistry(fs::path store)
     : store_(std::move(store)), lockFile_(fs::path(store_) += kLockSuffix) {}
 
 fs::path FileRegistry::DefaultStorePath() {
-  return UserSettingsFolder() / kStoreFolder / kStoreFile;
+  return UserFolder(UserFolderKind::Settings) / kStoreFile;
 }
 
 Result<const RegistryContent*, StoreFailure> FileRegistry::Content() {

@@ -35,9 +35,9 @@ class FileRegistry final : public RegistryOperations {
  public:
   explicit FileRegistry(std::filesystem::path store);
 
-  // $XDG_CONFIG_HOME/quindle/registry.reg, or $HOME/.config/quindle/registry.reg where
-  // XDG_CONFIG_HOME is unset, empty or not an absolute path; %APPDATA%\quindle\registry.reg on
-  // Windows.
+  // registry.reg in the user's settings folder (UserFolder): $XDG_CONFIG_HOME/quindle/registry.reg,
+  // or ~/.config/quindle/registry.reg where XDG_CONFIG_HOME is unset, empty or not an absolute
+  // path; %APPDATA%\quindle\registry.reg on Windows.
   static std::filesystem::path DefaultStorePath();
 
   // The store's content as it is now, valid until the next operation; or why it cannot be read.

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/pak.h"
 #include "cutscene/table.h"
+#include "cutscene/table_kind.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"

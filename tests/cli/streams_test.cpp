@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "cutscene/cutseq_mod.h"
+#include "cutscene/table_kind.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"

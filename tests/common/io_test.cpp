@@ -8,6 +8,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -585,6 +586,72 @@ TEST(DescribeIoFailure, PathsAreShownOnOneLineWithTheirBytes) {
   EXPECT_EQ(DescribeIoFailure(failure), "cannot write /tmp/out\\n\\xFF.bin: access denied");
 #endif
 }
+
+// Settings and cache each have their own variable; a value that is no absolute path would follow
+// the current folder, so it is passed over for the next place.
+#ifdef _WIN32
+TEST(UserFolder, SettingsRoamAndTheCacheStaysOnTheMachine) {
+  const char* roaming = std::getenv("APPDATA");
+  const char* local = std::getenv("LOCALAPPDATA");
+  ASSERT_TRUE(roaming != nullptr && local != nullptr);
+  const fs::path knownRoaming = roaming;
+  const fs::path knownLocal = local;
+  struct Case {
+    const char* appData;
+    const char* localAppData;
+    fs::path settings;
+    fs::path cache;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\ana\\AppData\\Roaming", "D:\\Local", "C:\\Users\\ana\\AppData\\Roaming\\quindle",
+       "D:\\Local\\quindle"},
+      {"relative", "relative", knownRoaming / "quindle", knownLocal / "quindle"},
+      {nullptr, nullptr, knownRoaming / "quindle", knownLocal / "quindle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appData == nullptr ? "(unset)" : c.appData);
+    const testing::ScopedVariable appData("APPDATA", c.appData);
+    const testing::ScopedVariable localAppData("LOCALAPPDATA", c.localAppData);
+    EXPECT_EQ(UserFolder(UserFolderKind::Settings), c.settings);
+    EXPECT_EQ(UserFolder(UserFolderKind::Cache), c.cache);
+  }
+}
+#else
+TEST(UserFolder, FollowsTheDesktopVariablesThenTheHomeFolder) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_TRUE(user != nullptr);
+  const fs::path passwordHome = user->pw_dir;
+  struct Case {
+    const char* xdgConfigHome;  // nullptr: unset
+    const char* xdgCacheHome;
+    const char* home;
+    fs::path settings;
+    fs::path cache;
+  };
+  const Case cases[] = {
+      {"/srv/cfg", "/var/cache/ana", "/home/ana", "/srv/cfg/quindle", "/var/cache/ana/quindle"},
+      {"", "", "/home/ana", "/home/ana/.config/quindle", "/home/ana/.cache/quindle"},
+      {nullptr, nullptr, "/home/ana", "/home/ana/.config/quindle", "/home/ana/.cache/quindle"},
+      {"cfg", "./cache", "/home/ana", "/home/ana/.config/quindle", "/home/ana/.cache/quindle"},
+      {"/c", "/c", "", "/c/quindle", "/c/quindle"},
+      // No usable HOME: the password database knows the user's home folder.
+      {"", "", "", passwordHome / ".config/quindle", passwordHome / ".cache/quindle"},
+      {nullptr, nullptr, "home/ana", passwordHome / ".config/quindle",
+       passwordHome / ".cache/quindle"},
+      {nullptr, nullptr, nullptr, passwordHome / ".config/quindle",
+       passwordHome / ".cache/quindle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.home == nullptr ? "(unset)" : c.home) + " " +
+                 (c.xdgCacheHome == nullptr ? "(unset)" : c.xdgCacheHome));
+    const testing::ScopedVariable config("XDG_CONFIG_HOME", c.xdgConfigHome);
+    const testing::ScopedVariable cache("XDG_CACHE_HOME", c.xdgCacheHome);
+    const testing::ScopedVariable home("HOME", c.home);
+    EXPECT_EQ(UserFolder(UserFolderKind::Settings), c.settings);
+    EXPECT_EQ(UserFolder(UserFolderKind::Cache), c.cache);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quindle

@@ -49,6 +49,26 @@ TEST(CodePage, Utf8OutsideTheCodePageIsRefused) {
   EXPECT_EQ(TextFromUtf8("caf\xC3\xA9"), std::optional<std::string>("caf\xE9"));
 }
 
+// Every character keeps a mark: those of the code page as their byte, others as escapes.
+TEST(CodePage, Utf8BecomesSingleByteTextWithEscapesForTheRest) {
+  const struct {
+    const char* utf8;
+    const char* text;
+  } cases[] = {
+      {"plain /x/cutseq.pak", "plain /x/cutseq.pak"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
+      {"caf\xC3\xA9 \xE4\xB8\xAD.pak", "caf\xE9 \\u{4E2D}.pak"},
+      {"\xF0\x9F\x98\x80", "\\u{1F600}"},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "\\u{141}\xF3"
+       "d\\u{17A}"},
+      {"cut \xFF\xC3 short", "cut \\xFF\\xC3 short"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextFromUtf8Escaping(c.utf8), c.text) << c.utf8;
+}
+
 TEST(Casing, LettersWithPartnersInTheCodePage) {
   EXPECT_EQ(UpperCaseText("abc xyz 09"), "ABC XYZ 09");
   EXPECT_EQ(UpperCaseText("\xE0\xFE\xF7\x9A\x9C\x9E\xFF"), "\xC0\xDE\xF7\x8A\x8C\x8E\x9F");

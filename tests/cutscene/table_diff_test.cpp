@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cutscene/cutseq_mod.h"
 #include "cutscene/table_image.h"
+#include "cutscene/table_kind.h"
 #include "testsupport/recording_file.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+class QWidget;
+
+// The two kinds of modal dialog that the window uses, behind small interfaces so that tests can
+// answer them from a script; the Qt implementations are what users see.
+namespace quindle {
+
+// The window's open-file dialog, shown modally as an open dialog. It keeps nothing between
+// shows: the filter and the initial name come with each show.
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+
+  // filter holds pairs of description and pattern separated by '|' (ParseFilterList); the
+  // dialog starts with initialName where it is not empty. Returns when the user has closed the
+  // dialog: the chosen name, or nothing when the user cancelled.
+  virtual std::optional<std::filesystem::path> ShowOpen(
+      std::string_view filter, const std::filesystem::path& initialName) = 0;
+};
+
+// Modal message boxes with one OK button and no icon.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+
+  // Returns when the user has pressed OK.
+  virtual void Show(const QString& text, const QString& title) = 0;
+};
+
+// Qt's own file dialog (never the desktop's native one), in open mode. A typed name that names
+// no file is accepted; names are matched against the patterns regardless of letter case. Qt's
+// dialog keeps the folders it visited in Qt's user settings; the program points those at a
+// folder of its own for the run (see app/main.cpp).
+class QtFileDialog final : public FileDialog {
+ public:
+  std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
+                                                const std::filesystem::path& initialName) override;
+};
+
+// Qt's file dialog keeps the folders it visited in Qt's user settings and writes them whenever it
+// closes, cancelled or not. While an object of this class lives, those settings go to a folder
+// of its own that goes with it: they leave nothing in the user's settings, and every run starts
+// in the current folder. One per process, made once the application exists.
+class RunScopedQtSettings {
+ public:
+  RunScopedQtSettings();
+  bool isValid() const { return folder_.isValid(); }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+// Qt's message box, at least as wide as TitleBarWidth(title), so that the window manager
+// shows its title whole.
+class QtMessageBoxes final : public MessageBoxes {
+ public:
+  void Show(const QString& text, const QString& title) override;
+};
+
+// The width that a title bar needs to show title whole: the title in a bold face of the
+// application's font, with room for the window manager's buttons, window icon and margins.
+int TitleBarWidth(const QString& title);
+
+// A single-byte text (Windows-1252) as Qt shows it.
+QString QStringFromText(std::string_view text);
+
+// File names between Qt and the file system, in the encoding that the system uses for names.
+std::filesystem::path PathFromQString(const QString& name);
+QString QStringFromPath(const std::filesystem::path& path);
+
+}  // namespace quindle

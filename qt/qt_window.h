@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qt/dialogs.h"
+#include "viewer/front_end.h"
+#include "viewer/layout.h"
+
+class QFocusFrame;
+
+namespace quindle {
+
+class Quindle_Frm;
+
+// The window in Qt: the controls of kWindowLayout as Qt widgets, each named after its control
+// (findChild<QListWidget*>("CutSceneList")), with the window's font and icon. It draws what the
+// window's logic asks for and forwards the user's selections, the button's presses and the
+// window's closing to the logic's handlers.
+class QtWindow final : public QWidget, public FrontEnd {
+  Q_OBJECT
+
+ public:
+  // The dialogs are the window's: Qt's own for a user, scripted ones in tests.
+  QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* parent = nullptr);
+  ~QtWindow() override;
+
+  // From now on the window's events go to logic's handlers.
+  void SendEventsTo(Quindle_Frm& logic) { logic_ = &logic; }
+
+  // The widget of a control.
+  QWidget* widget(Control control) const;
+
+  void SetRows(Control list, const std::vector<std::string>& rows) override;
+  void SetCaption(Control control, std::string_view caption) override;
+  void EnableAndShow(Control button) override;
+  std::optional<std::filesystem::path> AskForFile(
+      std::string_view filter, const std::filesystem::path& initialName) override;
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void ShowWindow() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ForwardSelection(Control list);
+
+  FileDialog& fileDialog_;
+  MessageBoxes& messages_;
+  Quindle_Frm* logic_ = nullptr;
+  std::array<QWidget*, kWindowLayout.size()> widgets_{};
+  // Drawn by the style around the control that has the keyboard focus, so that it shows which
+  // list the keys move in; it follows the application's focus while the window lives.
+  QFocusFrame* focusFrame_;
+  QMetaObject::Connection followFocus_;
+};
+
+}  // namespace quindle

@@ -1,0 +1,83 @@
+#include "qt/selection_list.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
+#include <algorithm>
+
+namespace quindle {
+namespace {
+
+bool IsMovementKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SelectionList::SelectionList(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void SelectionList::keyPressEvent(QKeyEvent* event) {
+  // Qt moves on from the row that has the keyboard cursor even when it is not selected, so the
+  // first Down would skip row 0 and Home or Up would select nothing at all.
+  if (selectedItems().isEmpty() && count() > 0 && IsMovementKey(event->key())) {
+    setCurrentRow(event->key() == Qt::Key_End ? count() - 1 : 0,
+                  QItemSelectionModel::ClearAndSelect);
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+bool SelectionList::IsCutShort(int row) const {
+  const QListWidgetItem* entry = item(row);
+  if (entry == nullptr) return false;
+  // Where the row's text is drawn, as the style lays out an item: the row's rectangle less the
+  // icon's and the check's room, less the margins that the style keeps on both sides of a text.
+  QStyleOptionViewItem option;
+  option.initFrom(this);
+  option.font = font();
+  option.text = entry->text();
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.rect = visualItemRect(entry);
+  const QRect textRect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int room = std::min(textRect.right(), viewport()->rect().right()) - textRect.left() + 1;
+  return QFontMetrics(font()).horizontalAdvance(entry->text()) > room - margins;
+}
+
+bool SelectionList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  if (index.isValid() && IsCutShort(index.row())) {
+    QToolTip::showText(help->globalPos(), item(index.row())->text(), viewport(), visualRect(index));
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
+}
+
+QItemSelectionModel::SelectionFlags SelectionList::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+  // Qt deselects the selected row on Ctrl+click and Ctrl+Space.
+  if (command.testFlag(QItemSelectionModel::Deselect)) return QItemSelectionModel::NoUpdate;
+  return command;
+}
+
+}  // namespace quindle

@@ -1,0 +1,437 @@
+// The window with Qt's real file dialog and message boxes, answered as a user answers them:
+// the dialogs are found when they show, names are typed into the dialog's name field, and OK
+// is pressed on the message boxes.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "cutscene/pak.h"
+#include "settings/store/file_registry.h"
+#include "tests/qt/window_fixture.h"
+#include "testsupport/table_builder.h"
+#include "viewer/scratch_file.h"
+
+namespace quindle::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the modal dialogs of a test in order: each step waits for a dialog of its kind and
+// then acts on it. A dialog that no step expects is closed and reported, so that a test never
+// waits for ever.
+class DialogScript : public QObject {
+ public:
+  DialogScript() {
+    connect(&timer_, &QTimer::timeout, this, &DialogScript::Poll);
+    timer_.start(10);
+  }
+
+  template <typename Dialog>
+  void Then(std::function<void(Dialog*)> answer) {
+    steps_.push_back([answer](QWidget* widget) {
+      auto* dialog = qobject_cast<Dialog*>(widget);
+      if (dialog != nullptr) answer(dialog);
+      return dialog != nullptr;
+    });
+  }
+
+  bool done() const { return steps_.empty(); }
+  const QStringList& unexpected() const { return unexpected_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    if (modal == answered_.data()) {
+      // A dialog that its answer did not close would keep the test waiting for ever.
+      if (answeredAt_.elapsed() > kAnswerGraceMilliseconds) {
+        unexpected_ << QString("%1 still open after its answer").arg(ClassName(modal));
+        modal->close();
+      }
+      return;
+    }
+    answered_ = modal;
+    answeredAt_.start();
+    if (steps_.empty() || !steps_.front()(modal)) {
+      unexpected_ << ClassName(modal);
+      modal->close();
+      return;
+    }
+    steps_.pop_front();
+    // A check that failed inside the step left the dialog open; close it so the test ends.
+    if (QTest::currentTestFailed() && answered_ != nullptr && answered_->isVisible()) {
+      answered_->close();
+    }
+  }
+
+  static QString ClassName(const QWidget* widget) { return widget->metaObject()->className(); }
+
+  static constexpr qint64 kAnswerGraceMilliseconds = 10000;
+  QTimer timer_;
+  std::deque<std::function<bool(QWidget*)>> steps_;
+  QPointer<QWidget> answered_;
+  QElapsedTimer answeredAt_;
+  QStringList unexpected_;
+};
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The names that the dialog lists in its current folder, sorted.
+QStringList ListedNames(QFileDialog* dialog) {
+  auto* view = dialog->findChild<QListView*>("listView");
+  QStringList names;
+  if (view == nullptr) return names;
+  const QAbstractItemModel* model = view->model();
+  const QModelIndex folder = view->rootIndex();
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    names << model->index(row, 0, folder).data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+// The texts that the dialog's detail view shows cut or out of sight, one line each: a cell's
+// text needs its width in the view's font, the cell's margins and, for names, the icon. Names
+// (column 0) are left out where fromColumn is 1.
+QStringList CutCells(QFileDialog* dialog, int fromColumn = 0) {
+  auto* view = dialog->findChild<QTreeView*>("treeView");
+  if (view == nullptr || !view->isVisible()) return {"no detail view"};
+  const QAbstractItemModel* model = view->model();
+  const QFontMetrics metrics(view->font());
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const int icon = view->iconSize().width() + margins / 2;
+  QStringList cut;
+  const QModelIndex folder = view->rootIndex();
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    for (int column = fromColumn; column < model->columnCount(folder); ++column) {
+      const QModelIndex index = model->index(row, column, folder);
+      const QString text = index.data().toString();
+      const QRect cell = view->visualRect(index);
+      const int needed = metrics.horizontalAdvance(text) + margins + (column == 0 ? icon : 0);
+      if (cell.width() < needed || cell.right() >= view->viewport()->width()) {
+        cut << QString("\"%1\" needs %2, has %3 at %4 in %5")
+                   .arg(text)
+                   .arg(needed)
+                   .arg(cell.width())
+                   .arg(cell.x())
+                   .arg(view->viewport()->width());
+      }
+    }
+  }
+  if (model->rowCount(folder) == 0) cut << "no rows yet";
+  return cut;
+}
+
+QStringList FilterChoices(QFileDialog* dialog) {
+  auto* choices = dialog->findChild<QComboBox*>("fileTypeCombo");
+  QStringList texts;
+  for (int row = 0; choices != nullptr && row < choices->count(); ++row) {
+    texts << choices->itemText(row);
+  }
+  return texts;
+}
+
+// Types name into the dialog's name field and presses Return, closing the completion list
+// first as a user does when it covers the field.
+void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+  QVERIFY(field != nullptr);
+  // Into the field, which then has the focus as it has for a user; the dialog tells the names
+  // being typed from the rows it selected itself only while it does.
+  dialog->activateWindow();
+  QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+  QTest::mouseClick(field, Qt::LeftButton);
+  QVERIFY(field->hasFocus());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);  // typed over what the field holds
+  QTest::keyClicks(field, name);
+  if (field->completer() != nullptr && field->completer()->popup()->isVisible()) {
+    QTest::keyClick(field->completer()->popup(), Qt::Key_Escape);
+  }
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+void PressOk(QMessageBox* box) {
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  QVERIFY(ok != nullptr);
+  QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
+// title bar to show its title whole.
+void CheckPlainBox(QMessageBox* box, const QString& title) {
+  QCOMPARE(box->windowTitle(), title);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int titleText = QFontMetrics(bold).horizontalAdvance(title);
+  QVERIFY(TitleBarWidth(title) >= titleText + 3 * 32);
+  QVERIFY2(box->width() >= TitleBarWidth(title),
+           qPrintable(QString("%1 pixels wide for \"%2\"").arg(box->width()).arg(title)));
+  QCOMPARE(box->icon(), QMessageBox::NoIcon);
+  QCOMPARE(box->buttons().size(), 1);
+  QVERIFY(box->button(QMessageBox::Ok) != nullptr);
+  QVERIFY(box->isModal());
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A window over the real dialogs, a store file and folders of its own, working in the data
+  // folder as its current folder.
+  struct RealWindow {
+    RealWindow()
+        : store(storeFolder / "quindle" / "registry.reg"),
+          window(dialog, messages),
+          logic(store, window, program.path()),
+          inData(data.path()) {
+      window.SendEventsTo(logic);
+    }
+
+    TempDir storeFolder;
+    TempDir program;
+    TempDir data;
+    FileRegistry store;
+    QtFileDialog dialog;
+    QtMessageBoxes messages;
+    QtWindow window;
+    Quindle_Frm logic;
+    CurrentFolder inData;
+  };
+
+  void UseSampleObjectIds(RealWindow& real) {
+    const fs::path file = real.data / kObjectIdFileName;
+    WriteFileBytes(file, SampleObjectIdFile());
+    QCOMPARE(StoreObjectIdFilePath(real.store, file.string()), ERROR_SUCCESS);
+  }
+
+  RunScopedQtSettings qtSettings_;  // as the program has at its start
+
+  static void Finish(const DialogScript& script) {
+    QVERIFY2(script.done(), "a dialog that the test expected did not show");
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
+  }
+
+ private slots:
+  // As the program does at its start.
+  void initTestCase() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(qtSettings_.isValid());
+  }
+
+  void packageOpenedAndExported() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    const Bytes table = SampleTable();
+    const Bytes package = testing::PackageOf(table, 9);
+    for (const char* name : {"cutseq.pak", "CutSeq.PAK"}) {
+      WriteFileBytes(real.data / name, package);
+    }
+    for (const char* name : {"cutseq.bin", "other.pak", "cutseq.pak.old", "notes.txt"}) {
+      WriteFileBytes(real.data / name, "x");
+    }
+    fs::create_directory(real.data / "folder");
+
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+      QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+      QCOMPARE(FilterChoices(dialog),
+               (QStringList{"Orvane4 CutScene Data", "Orvane5 CutScene Data"}));
+      // The first dialog of the program starts in the current folder. (Later ones start where
+      // the last accepted one ended, which is why this is checked in the first test.)
+      QCOMPARE(QDir(dialog->directory()).canonicalPath(), Q(fs::canonical(real.data.path())));
+      const QStringList packages{"CutSeq.PAK", "cutseq.pak", "folder"};
+      QVERIFY2(QTest::qWaitFor([&] { return ListedNames(dialog) == packages; }),
+               qPrintable(ListedNames(dialog).join(", ")));
+      QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Down);
+      const QStringList tables{"cutseq.bin", "folder"};
+      QVERIFY2(QTest::qWaitFor([&] { return ListedNames(dialog) == tables; }),
+               qPrintable(ListedNames(dialog).join(", ")));
+      QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Up);
+      TypeNameAndAccept(dialog, "cutseq.pak");
+    });
+    script.Then<QMessageBox>([](QMessageBox* box) {
+      CheckPlainBox(box, "Quindle");
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      PressOk(box);
+    });
+
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Shown);
+    Finish(script);
+    QCOMPARE(real.logic.gameVersion(), 4);
+    QCOMPARE(real.window.findChild<QListWidget*>("CutSceneList")->count(), 30);
+    const QByteArray unpacked = AsByteArray(table);
+    QCOMPARE(FileContent(real.program / kScratchFileName), unpacked);
+    QVERIFY(QTest::qWaitForWindowExposed(&real.window));
+
+    // Export under a name without extension, typed into the same dialog.
+    auto* button = real.window.findChild<QPushButton*>("SaveOrvane5");
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      QCOMPARE(FilterChoices(dialog), QStringList{"Orvane5 Cutscenes"});
+      QCOMPARE(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), QString());
+      TypeNameAndAccept(dialog, Q(real.data / "exported"));
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    Finish(script);
+    QCOMPARE(FileContent(real.data / "exported"), unpacked);
+
+    // An export into a missing folder: the message names the file; the window goes on.
+    const fs::path missing = real.data / "missing" / "cutseq.bin";
+    script.Then<QFileDialog>([&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(missing)); });
+    script.Then<QMessageBox>([&](QMessageBox* box) {
+      CheckPlainBox(box, "Quindle");
+      QVERIFY2(box->text().contains(Q(missing)), qPrintable(box->text()));
+      PressOk(box);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    Finish(script);
+    QVERIFY(!fs::exists(real.data / "missing"));
+    QVERIFY(real.window.isVisible());
+  }
+
+  // Names, sizes, types and dates show whole, for both filters.
+  void fileDialogShowsItsColumnsWhole() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    WriteFileBytes(real.data / "cutseq.pak", testing::PackageOf(SampleTable(), 9));
+    WriteFileBytes(real.data / "cutseq.bin", SampleTable());
+    fs::create_directory(real.data / "folder");
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      // Earlier tests leave the dialog's folder elsewhere.
+      dialog->setDirectory(Q(real.data.path()));
+      for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog).isEmpty(); }),
+                 qPrintable(CutCells(dialog).join("\n")));
+        QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), key);
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
+  }
+
+  // In a folder of many rows, beside the scroll bar, every column shows whole; where a name is
+  // too long for most of the screen, the dialog grows no wider than that, stays on the screen,
+  // and only the name gives way. (This suite's screen is 1600 x 1000.)
+  void fileDialogKeepsEveryColumnButNameWhole_data() {
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("namesWhole");
+    QTest::newRow("40 folders, one name of 45 characters") << 39 << 45 << true;
+    QTest::newRow("a name of 240 characters") << 0 << 240 << false;
+  }
+  void fileDialogKeepsEveryColumnButNameWhole() {
+    QFETCH(int, folders);
+    QFETCH(int, nameLength);
+    QFETCH(bool, namesWhole);
+    RealWindow real;
+    UseSampleObjectIds(real);
+    WriteFileBytes(real.data / "cutseq.pak", testing::PackageOf(SampleTable(), 9));
+    for (int folder = 1; folder <= folders; ++folder) {
+      fs::create_directory(real.data / ("folder " + std::to_string(folder)));
+    }
+    fs::create_directory(real.data / std::string(static_cast<std::size_t>(nameLength), 'b'));
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(Q(real.data.path()));
+      const QRect screen = dialog->screen()->availableGeometry();
+      QVERIFY2(screen.width() >= 1600, "the suite's screen is set up by ctest (tests/qt)");
+      QVERIFY2(QTest::qWaitFor([&] { return CutCells(dialog, namesWhole ? 0 : 1).isEmpty(); }),
+               qPrintable(CutCells(dialog, namesWhole ? 0 : 1).join("\n")));
+      if (!namesWhole) QVERIFY(!CutCells(dialog).isEmpty());
+      auto* view = dialog->findChild<QTreeView*>("treeView");
+      QVERIFY(!view->horizontalScrollBar()->isVisible());
+      QVERIFY2(dialog->width() <= screen.width() * 8 / 10,
+               qPrintable(QString("%1 of %2").arg(dialog->width()).arg(screen.width())));
+      QVERIFY(screen.contains(dialog->frameGeometry()));
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
+  }
+
+  void cancelledDialogEndsTheStartUp() {
+    // The dialog's own state file is kept out of the user's settings folder.
+    const fs::path dialogState =
+        fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "QtProject.conf";
+    fs::remove(dialogState);
+    RealWindow real;
+    UseSampleObjectIds(real);
+    const QStringList before = FolderEntries(real.data.path());
+    DialogScript script;
+    script.Then<QFileDialog>([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Cancelled);
+    Finish(script);
+    QVERIFY(!real.window.isVisible());
+    QCOMPARE(FolderEntries(real.data.path()), before);
+    QVERIFY(FolderEntries(real.program.path()).isEmpty());
+    QVERIFY(!fs::exists(dialogState));
+  }
+
+  void typedNameOfNoFileIsCreated() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    DialogScript script;
+    script.Then<QFileDialog>(
+        [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(real.data / "new.bin")); });
+    script.Then<QMessageBox>([](QMessageBox* box) {
+      CheckPlainBox(box, "Quindle");
+      QCOMPARE(box->text(), QString("Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0"));
+      PressOk(box);
+    });
+
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Shown);
+    Finish(script);
+    QVERIFY(fs::is_regular_file(real.data / "new.bin"));
+    QCOMPARE(fs::file_size(real.data / "new.bin"), 0u);
+    const auto* list = real.window.findChild<QListWidget*>("CutSceneList");
+    QCOMPARE(list->count(), 44);
+    QVERIFY(list->findItems("Empty", Qt::MatchExactly).size() == 44);
+  }
+
+  void missingObjectIdFileIsReported() {
+    RealWindow real;
+    QCOMPARE(StoreObjectIdFilePath(real.store, (real.data / "none.dat").string()), ERROR_SUCCESS);
+    DialogScript script;
+    script.Then<QMessageBox>([](QMessageBox* box) {
+      CheckPlainBox(box, "Mirefold error");
+      QCOMPARE(box->text(), QString("LoadObjectIDs -> Can't find Orvane4Objects.dat"));
+      PressOk(box);
+    });
+
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Failed);
+    Finish(script);
+    QVERIFY(!real.window.isVisible());
+  }
+};
+
+}  // namespace quindle::testing
+
+QTEST_MAIN(quindle::testing::EndToEndTest)
+#include "end_to_end_test.moc"

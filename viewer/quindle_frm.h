@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "cutscene/cutscene_file.h"
+#include "cutscene/table_kind.h"
+#include "objectid/objectid.h"
+#include "settings/registry_api.h"
+#include "settings/settings_mod.h"
+#include "viewer/front_end.h"
+
+namespace quindle {
+
+// How the start-up ended.
+enum class LoadOutcome {
+  Shown,      // the window is shown and the program runs
+  Cancelled,  // the user cancelled the open dialog; the program ends with status 0
+  Failed,     // a message has named the failure; the program ends with status 1
+};
+
+// The program's exit status after a start-up that ended so; 0 too once a shown window closes.
+int ExitStatusOf(LoadOutcome outcome);
+
+// The one window's logic, free of any toolkit: it asks for a cut-scene table, lists its
+// cut-scenes, shows the actors of the selected one and, for an unpacked package, saves the table
+// as a plain file. It holds the window's state and reaches the screen only through its front
+// end, which forwards the window's events to the five handlers. One thread; each handler runs to
+// its end before the next.
+class Quindle_Frm {
+ public:
+  // programFolder is the folder of the executable: the scratch file goes there where the folder
+  // can be written, and the object-ID file is looked for there when the settings name none.
+  Quindle_Frm(RegistryApi& registry, FrontEnd& frontEnd, std::filesystem::path programFolder);
+  ~Quindle_Frm();
+  Quindle_Frm(const Quindle_Frm&) = delete;
+  Quindle_Frm& operator=(const Quindle_Frm&) = delete;
+
+  // The start-up sequence: settings, object names, the choice of the table, unpacking of a
+  // package into the scratch file, the header message, the records, and the list. Shows the
+  // window only when it all went well. Runs once.
+  LoadOutcome Form_Load();
+  // Closes the table file; the scratch file stays.
+  void Form_Unload();
+
+  // Row row (from 0) of CutSceneList was selected; none: the list's selection became empty.
+  void CutSceneList_Click(std::optional<int> row);
+  // Row row of Actors was selected; none: the list's selection became empty.
+  void Actors_Click(std::optional<int> row);
+  void SaveOrvane5_Click();
+
+  GameVersion gameVersion() const { return gameVersion_; }
+  const Settings& settings() const { return settings_; }
+  // The table file's path as the start-up chose it: the chosen plain table, or the scratch
+  // file of a package; empty before the open dialog.
+  const std::filesystem::path& tableFilePath() const { return tableFilePath_; }
+  // Whether the table file is open: from a successful start-up to Form_Unload.
+  bool tableFileIsOpen() const { return table_ != nullptr; }
+
+ private:
+  LoadOutcome Fail(const std::string& message);
+
+  RegistryApi& registry_;
+  FrontEnd& frontEnd_;
+  const std::filesystem::path programFolder_;
+
+  Settings settings_;
+  std::unique_ptr<ObjectIdTables> objectNames_;
+  std::unique_ptr<CutSceneFile> table_;  // the table file and the table read from it
+  std::filesystem::path tableFilePath_;
+  GameVersion gameVersion_ = kPlainTableVersion;
+  std::optional<int> selectedCutScene_;  // the row of CutSceneList that is selected
+  bool exportShown_ = false;             // whether SaveOrvane5 is shown and enabled
+};
+
+}  // namespace quindle
