@@ -20,11 +20,6 @@ using little_endian::PutUint32;
 
 constexpr std::uint64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
 
-struct Span {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
-
 // Gathers the uncovered bytes, given in file order, into runs; a covered stretch or a long
 // stretch of zero bytes ends a run.
 class RunCollector {
@@ -74,8 +69,8 @@ std::uint64_t ReadEnd(TablePart::Kind kind, std::uint64_t offset, std::uint64_t 
 }
 
 // The bytes the reader takes for table from a file of length bytes, sorted by start.
-std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
-  std::vector<Span> spans;
+std::vector<ByteSpan> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
+  std::vector<ByteSpan> spans;
   auto add = [&](TablePart::Kind kind, std::uint64_t offset, std::uint64_t size) {
     spans.push_back({std::min(offset, length), ReadEnd(kind, offset, size, length)});
   };
@@ -90,7 +85,7 @@ std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
         RecordByteLength(table.record(number)));
   }
   std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
+            [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
   return spans;
 }
 
@@ -124,9 +119,9 @@ struct RecordToWrite {
 
 // The first offset from start at which size bytes overlap none of spans (sorted by start).
 std::uint64_t FirstFreeOffset(std::uint64_t start, std::uint64_t size,
-                              const std::vector<Span>& spans) {
+                              const std::vector<ByteSpan>& spans) {
   std::uint64_t offset = start;
-  for (const Span& span : spans) {
+  for (const ByteSpan& span : spans) {
     if (span.start >= offset + size) break;
     if (span.end > offset && span.start < span.end) offset = span.end;
   }
@@ -156,10 +151,10 @@ TablePart Part(TablePart::Kind kind, int number, std::uint64_t offset, std::uint
 class CoveredBytes {
  public:
   // Pieces for the spans, which may overlap and touch.
-  explicit CoveredBytes(std::vector<Span> spans) {
+  explicit CoveredBytes(std::vector<ByteSpan> spans) {
     std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.start < b.start; });
-    for (const Span& span : spans) {
+              [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
+    for (const ByteSpan& span : spans) {
       if (span.start == span.end) continue;
       if (!pieces_.empty() && span.start <= pieces_.back().end) {
         pieces_.back().end = std::max(pieces_.back().end, span.end);
@@ -237,7 +232,7 @@ BuildFailure Disagreement(const PartToWrite& current, const TablePart& other,
 // of the file cuts are left to other parts: the reader takes such a field as zero.
 Result<SparseBytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
                                              std::uint64_t length) {
-  std::vector<Span> spans;
+  std::vector<ByteSpan> spans;
   spans.reserve(parts.size());
   for (const PartToWrite& each : parts) {
     const TablePart& part = each.part;
@@ -247,7 +242,7 @@ Result<SparseBytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& par
   for (std::size_t index = 0; index < parts.size(); ++index) {
     const TablePart& part = parts[index].part;
     const std::span<const std::uint8_t> bytes = parts[index].bytes;
-    const Span read = spans[index];
+    const ByteSpan read = spans[index];
     const auto held = static_cast<std::size_t>(read.end - read.start);
     const auto pastTheEnd = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(held),
                                          bytes.end(), [](std::uint8_t byte) { return byte != 0; });
@@ -269,9 +264,10 @@ Result<SparseBytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& par
         // The part that wrote the byte first is the one that gave it its value.
         const std::uint64_t position = read.start + i;
         const std::size_t earlier = static_cast<std::size_t>(
-            std::find_if(
-                spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(index),
-                [&](const Span& span) { return position >= span.start && position < span.end; }) -
+            std::find_if(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(index),
+                         [&](const ByteSpan& span) {
+                           return position >= span.start && position < span.end;
+                         }) -
             spans.begin());
         return Disagreement(parts[index], parts[earlier].part, position, length, covered);
       }
@@ -300,6 +296,17 @@ std::string ByteRange(std::uint64_t first, std::uint64_t last) {
 
 }  // namespace
 
+std::vector<ByteSpan> UncoveredSpans(const CutSceneTable& table, std::uint64_t length) {
+  std::vector<ByteSpan> uncovered;
+  std::uint64_t position = 0;  // the first byte that no span seen so far covers
+  for (const ByteSpan& span : ReadSpans(table, length)) {
+    if (span.start > position) uncovered.push_back({position, span.start});
+    position = std::max(position, span.end);
+  }
+  if (length > position) uncovered.push_back({position, length});
+  return uncovered;
+}
+
 Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFile& file,
                                                            const CutSceneTable& table) {
   constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
@@ -319,7 +326,7 @@ Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFil
     collector.Close();
     return kOk;
   };
-  for (const Span& span : ReadSpans(table, length)) {
+  for (const ByteSpan& span : ReadSpans(table, length)) {
     if (auto read = readUpTo(span.start); !read) return read.error();
     position = std::max(position, span.end);
   }
@@ -444,7 +451,7 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
   }
 
   // Every part but the records still to place, by where they lie.
-  std::vector<Span> fixed{{0, std::uint64_t{kHeaderAndOffsetTableLength}}};
+  std::vector<ByteSpan> fixed{{0, std::uint64_t{kHeaderAndOffsetTableLength}}};
   for (const RecordToWrite& record : records) {
     if (record.offset)
       fixed.push_back({*record.offset, *record.offset + RecordByteLength(*record.record)});
@@ -453,7 +460,7 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
     fixed.push_back({run.offset, run.offset + run.bytes.size()});
   }
   std::sort(fixed.begin(), fixed.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
+            [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
 
   const bool anyNewPlace =
       std::any_of(records.begin(), records.end(), [](const RecordToWrite& r) { return !r.offset; });

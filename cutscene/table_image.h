@@ -21,6 +21,16 @@ using UncoveredRun = ByteRun;
 // the uncovered runs; shorter ones stay inside a run.
 inline constexpr std::size_t kZeroStretchLeftOut = 32;
 
+// A stretch of a file, [start, end).
+struct ByteSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+// The stretches of a file of length bytes that no read of table covers (the header, the offset
+// table, records 1..recordCount with their actor entries), in file order.
+std::vector<ByteSpan> UncoveredSpans(const CutSceneTable& table, std::uint64_t length);
+
 // The uncovered runs of file, read as table was read from it (header, offset table, records
 // 1..recordCount with their actor entries), in file order. Reads the uncovered bytes in chunks,
 // so memory follows what the runs hold, not the file's length.
