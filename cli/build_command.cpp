@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "cli/commands.h"
@@ -15,20 +16,10 @@
 #include "cutscene/pak.h"
 #include "cutscene/table_image.h"
 #include "cutscene/table_kind.h"
+#include "cutscene/table_save.h"
 
 namespace quindle::cli {
 namespace {
-
-// A document whose cut-scenes past those a package holds are not all Empty.
-struct PackageRefusal {
-  int cutSceneNumber = 0;  // the first of 31..44 that is not Empty
-  std::int16_t actorCount = 0;
-};
-
-// A table too long to be held in memory for packing.
-struct NoMemoryForTable {
-  std::uint64_t length = 0;
-};
 
 struct NamedDocumentFailure {
   std::filesystem::path document;
@@ -56,9 +47,7 @@ std::string Describe(const RefusedTable& refused) {
 }
 
 std::string Describe(const PackageRefusal& refusal) {
-  return "cannot build a package: it holds " + std::to_string(kPackageRecordCount) +
-         " cut-scenes, and cut-scene " + std::to_string(refusal.cutSceneNumber) +
-         " is not Empty (actor count " + std::to_string(refusal.actorCount) + ")";
+  return "cannot build a package: " + DescribePackageRefusal(refusal);
 }
 
 std::string Describe(const NoMemoryForTable& failure) {
@@ -106,19 +95,19 @@ bool BuildsPackage(const BuildOptions& options) {
 }
 
 Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, const SparseBytes& table) {
-  for (std::size_t i = kPackageRecordCount; i < image.records.size(); ++i) {
-    if (image.records[i].actorCount != 0) {
-      return BuildCommandFailure(
-          PackageRefusal{static_cast<int>(i) + 1, image.records[i].actorCount});
-    }
+  if (auto refusal = RecordPastPackage(image.records)) return BuildCommandFailure(*refusal);
+  auto package = PackBuiltTable(table);
+  if (!package) {
+    return std::visit(
+        [](const auto& failure) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(failure)>, PakFailure>) {
+            return BuildCommandFailure(ToolFailure(failure));
+          } else {
+            return BuildCommandFailure(failure);
+          }
+        },
+        package.error());
   }
-  if (auto packable = CheckPackable(table.length); !packable) {
-    return BuildCommandFailure(ToolFailure(packable.error()));
-  }
-  auto bytes = FlatBytes(table);
-  if (!bytes) return BuildCommandFailure(NoMemoryForTable{table.length});
-  auto package = PackTable(*bytes, kDefaultPackLevel);  // as "cutseq pack" packs
-  if (!package) return BuildCommandFailure(ToolFailure(package.error()));
   return std::move(package).value();
 }
 

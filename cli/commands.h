@@ -39,9 +39,6 @@ struct CheckOptions {
 };
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
-// Packages are packed as small as zlib makes them.
-inline constexpr int kDefaultPackLevel = 9;
-
 struct ConversionOptions {
   std::filesystem::path input;
   std::filesystem::path output;

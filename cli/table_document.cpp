@@ -435,7 +435,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
       return Fail(NextPath(), number + " is a number too large to read");
     }
     if (const std::optional<TableField> field = FieldOfSlot(NextSlot())) {
-      return Fail(NextPath(), number + " is outside " + RangeText(RangeOf(*field)));
+      return Fail(NextPath(), DescribeNumberRefusal(number, *field, NumberRefusal::OutOfRange));
     }
     return WrongType("the number " + number);
   }
@@ -590,12 +590,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     const std::optional<TableField> field = FieldOfSlot(slot);
     if (!field) return WrongType("a number");
     const auto value = FieldNumber(*field, number);
-    if (!value) {
-      const std::string range = RangeText(RangeOf(*field));
-      return Fail(NextPath(), shown() + (value.error() == NumberRefusal::NotWhole
-                                             ? " is not a whole number in " + range
-                                             : " is outside " + range));
-    }
+    if (!value) return Fail(NextPath(), DescribeNumberRefusal(shown(), *field, value.error()));
     Store(slot, value.value());
     return Took();
   }

@@ -234,6 +234,28 @@ Result<std::size_t, IoFailure> MemoryFile::ReadAt(std::uint64_t offset,
   return count;
 }
 
+Result<std::size_t, IoFailure> SparseBytesFile::ReadAt(std::uint64_t offset,
+                                                       std::span<std::uint8_t> out) const {
+  if (offset >= content_.length) return std::size_t{0};
+  const auto count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), content_.length - offset));
+  std::fill_n(out.begin(), count, std::uint8_t{0});
+  const std::uint64_t end = offset + count;
+  // The runs are in offset order and apart: the first that ends after offset, and on.
+  auto run = std::upper_bound(content_.runs.begin(), content_.runs.end(), offset,
+                              [](std::uint64_t at, const ByteRun& each) {
+                                return at < each.offset + each.bytes.size();
+                              });
+  for (; run != content_.runs.end() && run->offset < end; ++run) {
+    const std::uint64_t first = std::max(run->offset, offset);
+    const std::uint64_t last = std::min(run->offset + run->bytes.size(), end);
+    std::copy(run->bytes.begin() + static_cast<std::ptrdiff_t>(first - run->offset),
+              run->bytes.begin() + static_cast<std::ptrdiff_t>(last - run->offset),
+              out.begin() + static_cast<std::ptrdiff_t>(first - offset));
+  }
+  return count;
+}
+
 namespace {
 
 // Why a path that names no regular file cannot be opened as one.

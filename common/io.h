@@ -146,6 +146,22 @@ class MemoryFile final : public RandomAccessFile {
   Bytes bytes_;
 };
 
+// Content given as runs (SparseBytes), read as a file: a table built in memory, which may be
+// long and mostly zero, without the memory of its zero bytes.
+class SparseBytesFile final : public RandomAccessFile {
+ public:
+  explicit SparseBytesFile(SparseBytes content) : content_(std::move(content)) {}
+
+  std::uint64_t Size() const override { return content_.length; }
+  Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
+                                        std::span<std::uint8_t> out) const override;
+
+  const SparseBytes& content() const { return content_; }
+
+ private:
+  SparseBytes content_;
+};
+
 // What opening a path that names no file does.
 enum class MissingFile {
   Fail,         // report NotFound

@@ -93,6 +93,10 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package);
 // that knows the size before it holds the bytes.
 Status<PakFailure> CheckPackable(std::uint64_t tableSize);
 
+// Packages are packed as small as zlib makes them, by "cutseq pack" unless told otherwise, by
+// "cutseq build" and by the window's saving.
+inline constexpr int kDefaultPackLevel = 9;
+
 // A package of table: its length as 32-bit little-endian, then one zlib stream of it.
 // level is zlib's compression level, 0 to 9. Fails for a table that CheckPackable refuses, a
 // level outside 0..9, and where zlib has no memory to work in.

@@ -1,5 +1,6 @@
 #include "cutscene/table_fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -62,6 +63,70 @@ Result<std::int64_t, NumberRefusal> FieldNumber(TableField field, GivenNumber nu
   }
   if (whole < range.low || whole > range.high) return NumberRefusal::OutOfRange;
   return whole;
+}
+
+std::optional<GivenNumber> NumberFromText(std::string_view text) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+
+  // sign? digits ('.' digits)? ([eE] [+-]? digits)?, read as from_chars reads it.
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > start;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (!digits()) return std::nullopt;
+  const bool integer = at == text.size();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!digits()) return std::nullopt;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+
+  const char* const first = text.data();
+  const char* const last = text.data() + text.size();
+  if (integer) {
+    std::int64_t whole = 0;
+    if (std::from_chars(first, last, whole).ec == std::errc()) return GivenNumber(whole);
+    // Too long for 64 bits: read as a decimal, which no field's range holds.
+  }
+  double written = 0;
+  const auto [end, error] = std::from_chars(first, last, written);
+  if (error == std::errc::result_out_of_range) {
+    return GivenNumber(text.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                           : std::numeric_limits<double>::infinity());
+  }
+  if (error != std::errc() || end != last) return std::nullopt;
+  return GivenNumber(written);
+}
+
+Result<std::int64_t, NumberRefusal> FieldNumberFromText(TableField field, std::string_view text) {
+  const std::optional<GivenNumber> number = NumberFromText(text);
+  if (!number) return NumberRefusal::NotANumber;
+  return FieldNumber(field, *number);
+}
+
+std::string DescribeNumberRefusal(std::string_view shown, TableField field,
+                                  NumberRefusal refusal) {
+  const std::string range = RangeText(RangeOf(field));
+  switch (refusal) {
+    case NumberRefusal::NotWhole:
+      return std::string(shown) + " is not a whole number in " + range;
+    case NumberRefusal::OutOfRange:
+      return std::string(shown) + " is outside " + range;
+    case NumberRefusal::NotANumber:
+      break;
+  }
+  return std::string(shown) + " is not a number";
 }
 
 Result<std::string, HeaderRefusal> HeaderFromUtf8(std::string_view utf8) {

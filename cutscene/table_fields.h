@@ -46,11 +46,25 @@ using GivenNumber = std::variant<std::int64_t, std::uint64_t, double>;
 enum class NumberRefusal {
   NotWhole,    // a fraction: 1.5
   OutOfRange,  // a whole number the field cannot hold, written either way
+  NotANumber,  // a text that is no number at all: "abc" (FieldNumberFromText)
 };
 
 // The value of number for field: any number whose value is whole and in the field's range,
 // whichever way it is written.
 Result<std::int64_t, NumberRefusal> FieldNumber(TableField field, GivenNumber number);
+
+// A number as a user types it: decimal digits with an optional sign, or a decimal with a
+// fraction or an exponent as a document writes it (2.0, 1e2); blanks and tabs at either end
+// are dropped. Nothing for any other text, the empty one too.
+std::optional<GivenNumber> NumberFromText(std::string_view text);
+
+// The value of text for field: NumberFromText, then FieldNumber.
+Result<std::int64_t, NumberRefusal> FieldNumberFromText(TableField field, std::string_view text);
+
+// Why field refuses what was given, in one line that starts with shown, the given value as the
+// caller shows it: "40000 is outside -32768..32767", "1.5 is not a whole number in
+// -32768..32767", "\"abc\" is not a number".
+std::string DescribeNumberRefusal(std::string_view shown, TableField field, NumberRefusal refusal);
 
 struct HeaderRefusal {
   // The first character that Windows-1252 cannot represent; nullopt where all can.

@@ -71,19 +71,7 @@ std::uint64_t ReadEnd(TablePart::Kind kind, std::uint64_t offset, std::uint64_t 
 // The bytes the reader takes for table from a file of length bytes, sorted by start.
 std::vector<ByteSpan> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
   std::vector<ByteSpan> spans;
-  auto add = [&](TablePart::Kind kind, std::uint64_t offset, std::uint64_t size) {
-    spans.push_back({std::min(offset, length), ReadEnd(kind, offset, size, length)});
-  };
-  add(TablePart::Kind::Header, layout::kHeaderOffset, kHeaderLength);
-  for (int number = 1; number <= kTableEntryCount; ++number) {
-    add(TablePart::Kind::Entry, layout::EntryOffset(number), layout::kEntrySize);
-  }
-  for (int number = 1; number <= table.recordCount; ++number) {
-    const std::int32_t offset = table.entries[number - 1].recordOffset;
-    if (offset < 0) continue;  // never read: the reader stops there
-    add(TablePart::Kind::Record, static_cast<std::uint64_t>(offset),
-        RecordByteLength(table.record(number)));
-  }
+  for (const ReadPart& part : PartsRead(table, length)) spans.push_back(part.read);
   std::sort(spans.begin(), spans.end(),
             [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
   return spans;
@@ -295,6 +283,27 @@ std::string ByteRange(std::uint64_t first, std::uint64_t last) {
 }
 
 }  // namespace
+
+std::vector<ReadPart> PartsRead(const CutSceneTable& table, std::uint64_t length) {
+  std::vector<ReadPart> parts;
+  parts.reserve(1 + kTableEntryCount + static_cast<std::size_t>(std::max(table.recordCount, 0)));
+  auto add = [&](TablePart::Kind kind, int number, std::uint64_t offset, std::uint64_t size) {
+    const std::uint64_t start = std::min(offset, length);
+    parts.push_back({Part(kind, number, offset, size),
+                     {start, std::max(start, std::min(ReadEnd(kind, offset, size, length), length))}});
+  };
+  add(TablePart::Kind::Header, 0, layout::kHeaderOffset, kHeaderLength);
+  for (int number = 1; number <= kTableEntryCount; ++number) {
+    add(TablePart::Kind::Entry, number, layout::EntryOffset(number), layout::kEntrySize);
+  }
+  for (int number = 1; number <= table.recordCount; ++number) {
+    const std::int32_t offset = table.entries[number - 1].recordOffset;
+    if (offset < 0) continue;  // never read: the reader stops there
+    add(TablePart::Kind::Record, number, static_cast<std::uint64_t>(offset),
+        RecordByteLength(table.record(number)));
+  }
+  return parts;
+}
 
 std::vector<ByteSpan> UncoveredSpans(const CutSceneTable& table, std::uint64_t length) {
   std::vector<ByteSpan> uncovered;

@@ -72,6 +72,19 @@ struct TablePart {
   bool operator==(const TablePart&) const = default;
 };
 
+// A part that the reader reads, and the bytes it takes of a file: its own bytes that the file
+// holds, up to the first field that the end of the file cuts (table_layout::HoldsField); none
+// for a part at or past the end.
+struct ReadPart {
+  TablePart part;
+  ByteSpan read;
+};
+
+// What the reader reads of table from a file of length bytes: the header, entries 1 to 44, then
+// records 1..recordCount with their actor entries (but those of a negative offset, which are
+// never read), in that order.
+std::vector<ReadPart> PartsRead(const CutSceneTable& table, std::uint64_t length);
+
 // The field of a part of kind that holds the byte at of it, counted from the part's first byte:
 // where the field starts in the part, its size, and its name ("frameCount", "values[3]",
 // "actors[2].objectSlot", "secondWord"). Each byte of the header and of an uncovered run is a

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/io.h"
+#include "common/result.h"
+#include "cutscene/table.h"
+#include "cutscene/table_diff.h"
+#include "cutscene/table_fields.h"
+#include "cutscene/table_image.h"
+
+// Editing a table the way the window edits it: one cut-scene's record at a time, in the bytes it
+// was read from, together with the other parts that read those bytes or apart from them, with
+// every edit undone and redone back to the table as opened. The table is built as "cutseq build"
+// builds it, so every byte that no edit touched stays as it was.
+namespace quindle {
+
+// The fields of an actor entry.
+enum class ActorField { FrameOffset, ObjectSlot, MeshCount };
+
+// What each field of a record or an actor may hold (table_fields).
+TableField TableFieldOf(RecordField field);
+TableField TableFieldOf(ActorField field);
+
+// The value of a field of record or actor.
+std::int64_t FieldValue(const CutSceneRecord& record, RecordField field);
+std::int64_t FieldValue(const ActorEntry& actor, ActorField field);
+
+// The actor that an added actor starts as: frame offset 0, no object, one mesh.
+inline constexpr ActorEntry kNewActor{0, kNoObjectSlot, 1};
+
+// A record to which no actor can be added: its actor list is full (99, the most that is read),
+// or its count lists none (below 0 or above 99), so that one more would not be read either.
+struct ActorAddRefusal {
+  std::int16_t actorCount = 0;
+
+  bool operator==(const ActorAddRefusal&) const = default;
+};
+
+// "it has 99 actors, the most that is read"; "its actor count, 150, lists no actors".
+std::string DescribeActorAddRefusal(const ActorAddRefusal& refusal);
+
+// record with its frameCount or one of its values set to value. A value the field's range does
+// not hold, and any other field, throw std::invalid_argument: the caller checks with FieldNumber.
+CutSceneRecord WithRecordField(CutSceneRecord record, RecordField field, std::int64_t value);
+
+// record with a field of actor index set to value (checked as for WithRecordField).
+CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, ActorField field,
+                              std::int64_t value);
+
+// record with actor inserted at index (0 to the actor count); an Empty record (count 0) gets its
+// first actor.
+Result<CutSceneRecord, ActorAddRefusal> WithActorAdded(CutSceneRecord record, std::size_t index,
+                                                       const ActorEntry& actor = kNewActor);
+
+// record without its actor index; its last actor gone, the record is Empty.
+CutSceneRecord WithActorRemoved(CutSceneRecord record, std::size_t index);
+
+// record with its actors index and index + 1 in each other's place.
+CutSceneRecord WithActorsSwapped(CutSceneRecord record, std::size_t index);
+
+// The parts of a table that read bytes of a cut-scene's record besides the cut-scene itself.
+struct Sharers {
+  std::vector<int> cutScenes;  // other cut-scenes, ascending
+  bool header = false;         // the header's characters
+  std::vector<int> entries;    // entries of the offset table (1..44), ascending
+
+  bool empty() const { return cutScenes.empty() && !header && entries.empty(); }
+  bool operator==(const Sharers&) const = default;
+};
+
+// "cut-scenes 4, 7 to 9 and 12, the header and entries 2 and 3 of the offset table".
+std::string DescribeSharers(const Sharers& sharers);
+
+// How an edit whose bytes other parts read is made.
+enum class SharedEdit {
+  // Every part that reads the bytes the edit changes reads the new bytes; a record that must move
+  // takes the cut-scenes that read the same record along to its new place.
+  Together,
+  // The edited cut-scene gets a record of its own after everything else, as "cutseq build" places
+  // a record whose recordOffset is null; the others keep reading the bytes as they are.
+  OwnCopy,
+};
+
+// What an edit of a cut-scene's record would do, before it is made.
+struct EditPlan {
+  bool changes = false;  // false: the record is already so; nothing would change
+  // The record does not fit in the bytes it may use (its own, and free zero bytes after it, or
+  // the end of the file) and moves to a new place after everything else.
+  bool moves = false;
+  // In place: the parts that read the bytes the edit changes. Moving: the cut-scenes that read
+  // the same record, which may move along. Where it is empty, the way of sharing plays no part.
+  Sharers shared;
+
+  bool operator==(const EditPlan&) const = default;
+};
+
+// What an edit did.
+struct EditOutcome {
+  bool moved = false;              // the record got a new place
+  std::int32_t recordOffset = 0;   // the record's offset now
+  std::vector<int> cutScenesMoved;  // moved: every cut-scene now at that place, ascending
+
+  bool operator==(const EditOutcome&) const = default;
+};
+
+// An edit that cannot be made: the table it gives cannot be built (a record finds no place
+// below the largest offset), or, changed together, an entry of the offset table would hold a
+// negative record offset, which the reader cannot go to.
+using EditFailure = std::variant<BuildFailure, TableFailure>;
+
+std::string DescribeEditFailure(const EditFailure& failure);
+
+// A table being edited: its header, entries and records 1..recordCount as they are now, the
+// file's length, and the bytes that no read of the opened table covered, which no edit changes.
+class TableEditor {
+ public:
+  // The content of the table at one moment, to compare with another.
+  struct State {
+    CutSceneTable table;
+    std::uint64_t fileLength = 0;
+
+    bool operator==(const State&) const;
+  };
+
+  // The editor of table as read from file (ReadTableHeader, then ReadCutSceneRecords of
+  // table.recordCount records). Reads the bytes that no read covers.
+  static Result<TableEditor, IoFailure> Open(const RandomAccessFile& file,
+                                             const CutSceneTable& table);
+
+  const CutSceneTable& table() const { return state_.table; }
+  std::uint64_t fileLength() const { return state_.fileLength; }
+  const State& state() const { return state_; }
+
+  // What giving cut-scene number (1..recordCount) record would do; record keeps the model's
+  // invariant (its actor list matches its count).
+  EditPlan Plan(int number, const CutSceneRecord& record) const;
+  // Gives cut-scene number record, as Plan says, sharing as given where others read its bytes.
+  // A record that is already so changes nothing and is no edit. On a failure nothing changes.
+  Result<EditOutcome, EditFailure> Apply(int number, const CutSceneRecord& record,
+                                         SharedEdit sharing);
+
+  bool CanUndo() const { return done_ > 0; }
+  bool CanRedo() const { return done_ < steps_.size(); }
+  // Undoes the last edit that is done, or does again the first one undone; gives the cut-scene
+  // that edit was made to, or nothing where there is none.
+  std::optional<int> Undo();
+  std::optional<int> Redo();
+
+  // The table as "cutseq build" takes it, and the bytes it builds, for the state now or another.
+  TableImage Image() const;
+  Result<SparseBytes, BuildFailure> Built() const;
+  Result<SparseBytes, BuildFailure> BuiltOf(const State& state) const;
+
+ private:
+  // A record of one cut-scene, and the parts of the state around it, before or after an edit.
+  struct Side {
+    std::string header;
+    std::array<TableEntry, kTableEntryCount> entries{};
+    std::vector<std::pair<int, CutSceneRecord>> records;  // the records that the edit changed
+    std::uint64_t fileLength = 0;
+  };
+  struct Step {
+    int number = 0;  // the cut-scene edited
+    Side before;
+    Side after;
+  };
+
+  TableEditor(State state, std::vector<UncoveredRun> uncovered)
+      : state_(std::move(state)), uncovered_(std::move(uncovered)) {}
+
+  TableImage ImageOf(const State& state) const;
+  Result<SparseBytes, BuildFailure> Build(const State& state) const;
+  Result<EditOutcome, EditFailure> Commit(int number, State next, EditOutcome outcome);
+  Result<std::pair<State, EditOutcome>, EditFailure> Moved(int number,
+                                                           const CutSceneRecord& record,
+                                                           bool together) const;
+  void Put(const Side& side);
+
+  State state_;
+  std::vector<UncoveredRun> uncovered_;
+  std::vector<Step> steps_;
+  std::size_t done_ = 0;  // the steps that are done; those after them are undone
+};
+
+}  // namespace quindle
