@@ -53,12 +53,12 @@ void CheckValue(TableField field, std::int64_t value) {
   }
 }
 
-// A file read from base, with patch written over it at offset, length bytes long.
+// A file read from base with patches written over it, length bytes long.
 class PatchedFile final : public RandomAccessFile {
  public:
-  PatchedFile(const RandomAccessFile& base, std::uint64_t offset, const Bytes& patch,
+  PatchedFile(const RandomAccessFile& base, const std::vector<ByteRun>& patches,
               std::uint64_t length)
-      : base_(base), offset_(offset), patch_(patch), length_(length) {}
+      : base_(base), patches_(patches), length_(length) {}
 
   std::uint64_t Size() const override { return length_; }
   Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
@@ -68,27 +68,27 @@ class PatchedFile final : public RandomAccessFile {
         static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), length_ - offset));
     std::fill_n(out.begin(), count, std::uint8_t{0});
     if (auto read = base_.ReadAt(offset, out.first(count)); !read) return read.error();
-    const std::uint64_t first = std::max(offset, offset_);
-    const std::uint64_t last = std::min(offset + count, offset_ + patch_.size());
-    for (std::uint64_t at = first; at < last; ++at) {
-      out[static_cast<std::size_t>(at - offset)] = patch_[static_cast<std::size_t>(at - offset_)];
+    for (const ByteRun& patch : patches_) {
+      const std::uint64_t first = std::max(offset, patch.offset);
+      const std::uint64_t last = std::min(offset + count, patch.offset + patch.bytes.size());
+      for (std::uint64_t at = first; at < last; ++at) {
+        out[static_cast<std::size_t>(at - offset)] = patch.bytes[at - patch.offset];
+      }
     }
     return count;
   }
 
  private:
   const RandomAccessFile& base_;
-  std::uint64_t offset_;
-  const Bytes& patch_;
+  const std::vector<ByteRun>& patches_;
   std::uint64_t length_;
 };
 
-// The record offset that entry number holds in built, where a build wrote it.
-std::int32_t BuiltRecordOffset(SparseBytes built, int number) {
-  const SparseBytesFile file(std::move(built));
-  Bytes entry(layout::kEntrySize);
-  static_cast<void>(ReadAtZeroFilled(file, layout::EntryOffset(number), entry));
-  return little_endian::Int32At(entry, layout::kEntryRecordOffset);
+// The bytes of an entry's record offset.
+ByteRun RecordOffsetAt(int number, std::uint64_t offset) {
+  Bytes bytes(4);
+  little_endian::PutInt32(bytes, 0, static_cast<std::int32_t>(offset));
+  return {layout::EntryOffset(number) + layout::kEntryRecordOffset, std::move(bytes)};
 }
 
 // Where a record lies in a table and what giving it another record touches.
@@ -379,82 +379,80 @@ Result<SparseBytes, BuildFailure> TableEditor::BuiltOf(const State& state) const
   return Build(state);
 }
 
+Result<TableEditor::State, EditFailure> TableEditor::ReadPatched(
+    const std::vector<ByteRun>& patches, std::uint64_t length) const {
+  auto current = Build(state_);
+  if (!current) return EditFailure(current.error());
+  const SparseBytesFile base(std::move(current).value());
+  const PatchedFile patched(base, patches, length);
+  State next;
+  next.fileLength = length;
+  auto header = ReadTableHeader(patched);
+  if (!header) return EditFailure(header.error());
+  next.table.header = std::move(header).value();
+  if (auto read = ReadCutSceneRecords(patched, state_.table.recordCount, next.table); !read) {
+    return EditFailure(read.error());
+  }
+  if (auto check = Build(next); !check) return EditFailure(check.error());
+  return next;
+}
+
+Result<TableEditor::State, EditFailure> TableEditor::InPlace(
+    int number, const CutSceneRecord& record) const {
+  const Geometry geometry = Measure(state_, uncovered_, number, record);
+  return ReadPatched({{geometry.offset, RecordBytes(record)}}, geometry.newLength);
+}
+
 EditPlan TableEditor::Plan(int number, const CutSceneRecord& record) const {
   if (state_.table.record(number) == record) return {};
   const Geometry geometry = Measure(state_, uncovered_, number, record);
   EditPlan plan;
   plan.changes = true;
   plan.moves = !geometry.fits;
-  if (geometry.fits && geometry.changedSharers.empty()) {
-    // In place it is, unless the table would not build so; then it moves.
-    State next = state_;
-    next.table.records[number - 1] = record;
-    next.fileLength = geometry.newLength;
-    plan.moves = !Build(next).has_value();
-  }
+  // In place it is, unless the table would not build so; then it moves.
+  if (geometry.fits && geometry.changedSharers.empty()) plan.moves = !InPlace(number, record);
   plan.shared = plan.moves ? geometry.samePlace : geometry.changedSharers;
   return plan;
 }
 
 Result<std::pair<TableEditor::State, EditOutcome>, EditFailure> TableEditor::Moved(
     int number, const CutSceneRecord& record, bool together) const {
+  // Placed as a build places a record without an offset, then written there, with its entry
+  // (and those of the cut-scenes that move along) pointing at it.
   TableImage image = ImageOf(state_);
   image.entries[number - 1].recordOffset.reset();
   image.records[number - 1] = record;
-  auto built = BuildTable(image);
-  if (!built) return EditFailure(built.error());
-  State next = state_;
-  next.fileLength = built.value().length;
-  const std::int32_t offset = BuiltRecordOffset(std::move(built).value(), number);
+  auto places = PlaceRecords(image);
+  if (!places) return EditFailure(places.error());
+  const std::uint64_t offset = places.value().offsets[number - 1].value();
+  std::vector<ByteRun> patches{{offset, RecordBytes(record)}};
+  EditOutcome outcome{true, static_cast<std::int32_t>(offset), {}, {}};
   const std::int32_t oldOffset = state_.table.entries[number - 1].recordOffset;
-  EditOutcome outcome{true, offset, {}};
-  for (int each = 1; each <= next.table.recordCount; ++each) {
-    const bool samePlace = each != number && state_.table.entries[each - 1].recordOffset == oldOffset;
+  for (int each = 1; each <= state_.table.recordCount; ++each) {
+    const bool samePlace = state_.table.entries[each - 1].recordOffset == oldOffset;
     if (each != number && !(together && samePlace)) continue;
-    next.table.entries[each - 1].recordOffset = offset;
-    next.table.records[each - 1] = record;
+    patches.push_back(RecordOffsetAt(each, offset));
     outcome.cutScenesMoved.push_back(each);
   }
-  if (together) {
-    if (auto check = Build(next); !check) return EditFailure(check.error());
-  }
-  return std::pair{std::move(next), std::move(outcome)};
+  auto next = ReadPatched(patches, places.value().fileLength);
+  if (!next) return next.error();
+  return std::pair{std::move(next).value(), std::move(outcome)};
 }
 
 Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRecord& record,
                                                     SharedEdit sharing) {
   const EditPlan plan = Plan(number, record);
   const std::int32_t offset = state_.table.entries[number - 1].recordOffset;
-  if (!plan.changes) return EditOutcome{false, offset, {}};
+  if (!plan.changes) return EditOutcome{false, offset, {}, {}};
   const bool together = sharing == SharedEdit::Together && !plan.shared.empty();
   if (plan.moves || (!plan.shared.empty() && !together)) {
     auto moved = Moved(number, record, together);
     if (!moved) return moved.error();
     return Commit(number, std::move(moved.value().first), std::move(moved.value().second));
   }
-
-  const Geometry geometry = Measure(state_, uncovered_, number, record);
-  State next = state_;
-  next.fileLength = geometry.newLength;
-  if (!together) {
-    next.table.records[number - 1] = record;
-  } else {
-    // The new bytes written where they lie, and every part read again from them.
-    auto current = Build(state_);
-    if (!current) return EditFailure(current.error());
-    const SparseBytesFile base(std::move(current).value());
-    const Bytes recordBytes = RecordBytes(record);
-    const PatchedFile patched(base, geometry.offset, recordBytes, geometry.newLength);
-    next.table = CutSceneTable{};
-    auto header = ReadTableHeader(patched);
-    if (!header) return EditFailure(header.error());
-    next.table.header = std::move(header).value();
-    if (auto read = ReadCutSceneRecords(patched, state_.table.recordCount, next.table); !read) {
-      return EditFailure(read.error());
-    }
-  }
-  if (auto check = Build(next); !check) return EditFailure(check.error());
-  return Commit(number, std::move(next), EditOutcome{false, offset, {}});
+  auto next = InPlace(number, record);
+  if (!next) return next.error();
+  return Commit(number, std::move(next).value(), EditOutcome{false, offset, {}, {}});
 }
 
 Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next,
@@ -468,9 +466,16 @@ Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next,
     side->fileLength = state.fileLength;
   }
   for (int each = 1; each <= state_.table.recordCount; ++each) {
-    if (state_.table.record(each) == next.table.record(each)) continue;
+    if (state_.table.record(each) == next.table.record(each) &&
+        state_.table.entries[each - 1] == next.table.entries[each - 1]) {
+      continue;
+    }
     step.before.records.emplace_back(each, state_.table.record(each));
     step.after.records.emplace_back(each, next.table.record(each));
+    if (each != number && !std::binary_search(outcome.cutScenesMoved.begin(),
+                                              outcome.cutScenesMoved.end(), each)) {
+      outcome.alsoChanged.push_back(each);
+    }
   }
   steps_.resize(done_);
   steps_.push_back(std::move(step));

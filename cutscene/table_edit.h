@@ -104,9 +104,13 @@ struct EditPlan {
 
 // What an edit did.
 struct EditOutcome {
-  bool moved = false;              // the record got a new place
-  std::int32_t recordOffset = 0;   // the record's offset now
+  bool moved = false;               // the record got a new place
+  std::int32_t recordOffset = 0;    // the record's offset now
   std::vector<int> cutScenesMoved;  // moved: every cut-scene now at that place, ascending
+  // The other cut-scenes whose records or entries changed with the edit, ascending: those that
+  // read the bytes it changed (changed together), or the entry of a record that moved (which a
+  // record lying in the offset table may read).
+  std::vector<int> alsoChanged;
 
   bool operator==(const EditOutcome&) const = default;
 };
@@ -178,10 +182,15 @@ class TableEditor {
 
   TableImage ImageOf(const State& state) const;
   Result<SparseBytes, BuildFailure> Build(const State& state) const;
-  Result<EditOutcome, EditFailure> Commit(int number, State next, EditOutcome outcome);
+  // The state read from the table's bytes with patches written over them, in a file of length
+  // bytes: every part reads what the bytes now say. Fails where that state does not build.
+  Result<State, EditFailure> ReadPatched(const std::vector<ByteRun>& patches,
+                                         std::uint64_t length) const;
+  Result<State, EditFailure> InPlace(int number, const CutSceneRecord& record) const;
   Result<std::pair<State, EditOutcome>, EditFailure> Moved(int number,
                                                            const CutSceneRecord& record,
                                                            bool together) const;
+  Result<EditOutcome, EditFailure> Commit(int number, State next, EditOutcome outcome);
   void Put(const Side& side);
 
   State state_;

@@ -69,7 +69,8 @@ std::optional<GivenNumber> NumberFromText(std::string_view text) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most; from_chars takes a minus but not a plus.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
 
   // sign? digits ('.' digits)? ([eE] [+-]? digits)?, read as from_chars reads it.
   std::size_t at = 0;

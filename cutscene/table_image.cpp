@@ -434,8 +434,15 @@ std::string DescribeBuildFailure(const BuildFailure& failure) {
   return "the table cannot be built";
 }
 
-Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
-  CheckImage(image);
+namespace {
+
+// The records that a build of image writes, each with its offset, and the file's length then.
+struct Placement {
+  std::vector<RecordToWrite> records;
+  std::uint64_t length = 0;
+};
+
+Result<Placement, BuildFailure> Place(const TableImage& image) {
   static const CutSceneRecord kEmptyRecord;
   std::uint64_t length = image.fileLength.value_or(std::uint64_t{kHeaderAndOffsetTableLength});
 
@@ -488,6 +495,29 @@ Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
     record.offset = offset;
     length = offset + size;
   }
+  return Placement{std::move(records), length};
+}
+
+}  // namespace
+
+Result<RecordPlaces, BuildFailure> PlaceRecords(const TableImage& image) {
+  CheckImage(image);
+  auto placement = Place(image);
+  if (!placement) return placement.error();
+  RecordPlaces places;
+  places.fileLength = placement.value().length;
+  for (const RecordToWrite& record : placement.value().records) {
+    places.offsets[record.number - 1] = record.offset;
+  }
+  return places;
+}
+
+Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
+  CheckImage(image);
+  auto placement = Place(image);
+  if (!placement) return placement.error();
+  const std::vector<RecordToWrite>& records = placement.value().records;
+  const std::uint64_t length = placement.value().length;
 
   std::vector<PartToWrite> parts;
   // Reserved whole, so that no part's bytes move once a span points at them.

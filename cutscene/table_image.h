@@ -139,6 +139,16 @@ std::string DescribeBuildFailure(const BuildFailure& failure);
 // than 44 records, an actor list that does not match its count) throws std::invalid_argument.
 Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image);
 
+// Where a build of image writes each cut-scene's record (BuildTable's places, records without
+// an offset given new ones), and how long the file is then; none for a cut-scene whose record
+// is not written (one past the list, with an offset). Fails as BuildTable does for a negative
+// offset and for a record that finds no place; parts that disagree are not looked at.
+struct RecordPlaces {
+  std::array<std::optional<std::uint64_t>, kTableEntryCount> offsets{};
+  std::uint64_t fileLength = 0;
+};
+Result<RecordPlaces, BuildFailure> PlaceRecords(const TableImage& image);
+
 // The image of the same table laid out anew: the header and the offset table, then every record
 // in cut-scene order with no gap, records that the image places at the same offset and that are
 // equal written once, cut-scenes past the list as Empty records; no uncovered bytes. Each entry

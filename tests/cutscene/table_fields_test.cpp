@@ -107,5 +107,58 @@ TEST(TableFields, AnActorListHoldsAsManyEntriesAsItsCountLists) {
   }
 }
 
+// What a user types into a field is taken by the same rules as a document's numbers.
+TEST(TableFields, ATypedNumberIsTakenAsADocumentsNumberIsAndAnyOtherTextIsRefused) {
+  const struct {
+    const char* text;
+    TableField field;
+    Result<std::int64_t, NumberRefusal> expected;
+  } cases[] = {
+      {"12", TableField::FrameCount, std::int64_t{12}},
+      {"  -7\t", TableField::MeshCount, std::int64_t{-7}},
+      {"+5", TableField::Value, std::int64_t{5}},
+      {"2.0", TableField::FrameCount, std::int64_t{2}},
+      {"1e2", TableField::Value, std::int64_t{100}},
+      {"-32768", TableField::ObjectSlot, std::int64_t{-32768}},
+      {"32768", TableField::ObjectSlot, NumberRefusal::OutOfRange},
+      {"2147483648", TableField::FrameOffset, NumberRefusal::OutOfRange},
+      {"99999999999999999999", TableField::Value, NumberRefusal::OutOfRange},
+      {"-1e400", TableField::Value, NumberRefusal::OutOfRange},
+      {"1.5", TableField::Value, NumberRefusal::NotWhole},
+      {"", TableField::Value, NumberRefusal::NotANumber},
+      {"   ", TableField::Value, NumberRefusal::NotANumber},
+      {"abc", TableField::Value, NumberRefusal::NotANumber},
+      {"12abc", TableField::Value, NumberRefusal::NotANumber},
+      {"0x10", TableField::Value, NumberRefusal::NotANumber},
+      {"1.", TableField::Value, NumberRefusal::NotANumber},
+      {".5", TableField::Value, NumberRefusal::NotANumber},
+      {"1e", TableField::Value, NumberRefusal::NotANumber},
+      {"--1", TableField::Value, NumberRefusal::NotANumber},
+      {"+-1", TableField::Value, NumberRefusal::NotANumber},
+      {"inf", TableField::Value, NumberRefusal::NotANumber},
+      {"nan", TableField::Value, NumberRefusal::NotANumber},
+      {"1 2", TableField::Value, NumberRefusal::NotANumber},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.text);
+    const auto value = FieldNumberFromText(each.field, each.text);
+    ASSERT_EQ(value.has_value(), each.expected.has_value());
+    if (value) {
+      EXPECT_EQ(value.value(), each.expected.value());
+    } else {
+      EXPECT_EQ(value.error(), each.expected.error());
+    }
+  }
+}
+
+TEST(TableFields, ARefusedNumberIsToldInOneLineWithTheFieldsRange) {
+  EXPECT_EQ(DescribeNumberRefusal("40000", TableField::FrameCount, NumberRefusal::OutOfRange),
+            "40000 is outside -32768..32767");
+  EXPECT_EQ(DescribeNumberRefusal("1.5", TableField::Value, NumberRefusal::NotWhole),
+            "1.5 is not a whole number in -2147483648..2147483647");
+  EXPECT_EQ(DescribeNumberRefusal("\"abc\"", TableField::MeshCount, NumberRefusal::NotANumber),
+            "\"abc\" is not a number");
+}
+
 }  // namespace
 }  // namespace quindle
