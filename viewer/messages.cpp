@@ -1,5 +1,7 @@
 #include "viewer/messages.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "viewer/texts.h"
 
@@ -31,6 +33,87 @@ std::string StartUpFailureMessage(const CutSceneFileFailure& failure) {
 
 std::string ExportFailureMessage(const IoFailure& failure) {
   return FailureMessage(texts::kExportFailed, DescribeIoFailure(failure));
+}
+
+namespace {
+
+std::string CutSceneName(int number, bool startsSentence) {
+  return std::string(startsSentence ? "Cut-scene " : "cut-scene ") + std::to_string(number);
+}
+
+// "Cut-scenes 4 and 7", for a sentence's start.
+std::string CutScenesStartingSentence(const std::vector<int>& numbers) {
+  std::string text = DescribeSharers(Sharers{numbers, false, {}});
+  text[0] = 'C';
+  return text;
+}
+
+}  // namespace
+
+std::string EditNotStartedMessage(const IoFailure& failure) {
+  return FailureMessage(texts::kEditNotStarted, DescribeIoFailure(failure));
+}
+
+std::string EditRefusedMessage(const EditFailure& failure) {
+  return FailureMessage(texts::kEditRefused, DescribeEditFailure(failure));
+}
+
+std::string ActorNotAddedMessage(int number, const ActorAddRefusal& refusal) {
+  return FailureMessage(texts::kActorNotAdded,
+                        CutSceneName(number, true) + ": " + DescribeActorAddRefusal(refusal) + ".");
+}
+
+std::string RecordMovedMessage(int number, const EditOutcome& outcome, bool ownCopy) {
+  std::string text = CutSceneName(number, true) +
+                     (ownCopy ? "'s copy of its own record lies at offset "
+                              : "'s record no longer fits in its place: it now lies at offset ") +
+                     std::to_string(outcome.recordOffset) + ", after everything else.";
+  std::vector<int> along;
+  for (int each : outcome.cutScenesMoved) {
+    if (each != number) along.push_back(each);
+  }
+  if (!along.empty()) text += " " + CutScenesStartingSentence(along) + " moved with it.";
+  if (!outcome.alsoChanged.empty()) {
+    text += " " + CutScenesStartingSentence(outcome.alsoChanged) +
+            " read bytes that changed with it (the record's offset in the offset table), and "
+            "changed too.";
+  }
+  return FailureMessage(texts::kRecordMoved, text);
+}
+
+std::string SaveFailureMessage(const SaveFailure& failure) {
+  return FailureMessage(texts::kExportFailed, DescribeSaveFailure(failure));
+}
+
+std::string ScratchFileMessage(const IoFailure& failure) {
+  return FailureMessage(texts::kScratchFileNotUpdated, DescribeIoFailure(failure));
+}
+
+std::string SharingQuestion(int number, const EditPlan& plan) {
+  const std::string name = CutSceneName(number, false);
+  if (plan.moves) {
+    return CutSceneName(number, true) +
+           "'s record no longer fits in its place and moves after everything else. " +
+           CutScenesStartingSentence(plan.shared.cutScenes) +
+           " read the same record.\n\nChange them together, moving them all to the new place, "
+           "or give " +
+           name + " the new place as a copy of its own?";
+  }
+  return CutSceneName(number, true) + "'s record shares the bytes that this change touches with " +
+         DescribeSharers(plan.shared) + ".\n\nChange them together, or give " + name +
+         " a copy of its own after everything else?";
+}
+
+std::string CloseQuestion(const std::filesystem::path& file,
+                          const std::vector<std::string>& changes) {
+  std::string text = "Save the changes to " + TextFromUtf8Escaping(PathText(file.filename())) +
+                     " before closing?\n";
+  const std::size_t listed = std::min(changes.size(), texts::kListedChanges);
+  for (std::size_t i = 0; i < listed; ++i) text += "\n" + changes[i];
+  if (changes.size() > listed) {
+    text += "\n... and " + std::to_string(changes.size() - listed) + " more";
+  }
+  return text;
 }
 
 }  // namespace quindle

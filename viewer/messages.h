@@ -1,10 +1,14 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "common/io.h"
 #include "cutscene/cutscene_file.h"
+#include "cutscene/table_edit.h"
+#include "viewer/edit_session.h"
 
 // The texts of the window's message boxes that are made from a header or a failure:
 // single-byte texts, in which nothing of a path is lost (TextFromUtf8Escaping).
@@ -21,5 +25,24 @@ std::string StartUpFailureMessage(const CutSceneFileFailure& failure);
 
 // The message for an export that could not be made: the file and the reason.
 std::string ExportFailureMessage(const IoFailure& failure);
+
+// Editing's messages: what could not be done or what happened, a blank line, and why.
+std::string EditNotStartedMessage(const IoFailure& failure);
+std::string EditRefusedMessage(const EditFailure& failure);
+std::string ActorNotAddedMessage(int number, const ActorAddRefusal& refusal);
+// After a record moved, because it no longer fit or, where ownCopy, as the copy the user chose:
+// where it lies now, which cut-scenes moved with it, and which others changed because they read
+// bytes that changed (the record offset in the offset table).
+std::string RecordMovedMessage(int number, const EditOutcome& outcome, bool ownCopy);
+std::string SaveFailureMessage(const SaveFailure& failure);
+std::string ScratchFileMessage(const IoFailure& failure);
+
+// The question for an edit of cut-scene number whose bytes others read (plan.shared), in place
+// or, where plan.moves, at a new place.
+std::string SharingQuestion(int number, const EditPlan& plan);
+
+// The question before the window closes with unsaved changes to file: the changes, one a line
+// (at most texts::kListedChanges of them, the others counted), as "cutseq diff" names them.
+std::string CloseQuestion(const std::filesystem::path& file, const std::vector<std::string>& changes);
 
 }  // namespace quindle

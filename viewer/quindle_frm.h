@@ -3,12 +3,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cutscene/cutscene_file.h"
 #include "cutscene/table_kind.h"
 #include "objectid/objectid.h"
 #include "settings/registry_api.h"
 #include "settings/settings_mod.h"
+#include "viewer/edit_commands.h"
+#include "viewer/edit_session.h"
+#include "viewer/editing_front_end.h"
 #include "viewer/front_end.h"
 
 namespace quindle {
@@ -48,7 +53,18 @@ class Quindle_Frm {
   void CutSceneList_Click(std::optional<int> row);
   // Row row of Actors was selected; none: the list's selection became empty.
   void Actors_Click(std::optional<int> row);
+  // For a package, writes the table as the window shows it, edits included, to a plain table.
   void SaveOrvane5_Click();
+
+  // Editing, for a front end that offers it: from then on the editing commands reach
+  // EditMenu_Click, and the window asks through editing. Called before Form_Load.
+  void AllowEditing(EditingFrontEnd& editing) { editing_ = &editing; }
+  // A command of the editing menus or keys, or a double click on a row (DoubleClickCommand).
+  void EditMenu_Click(EditCommand command);
+  // The window is asked to close: with unsaved changes, whether to save them, discard them or
+  // go back to the window. False where the window stays (go back, or a save that failed); the
+  // front end then keeps it open, and calls Form_Unload otherwise.
+  bool Form_QueryUnload();
 
   GameVersion gameVersion() const { return gameVersion_; }
   const Settings& settings() const { return settings_; }
@@ -57,9 +73,37 @@ class Quindle_Frm {
   const std::filesystem::path& tableFilePath() const { return tableFilePath_; }
   // Whether the table file is open: from a successful start-up to Form_Unload.
   bool tableFileIsOpen() const { return table_ != nullptr; }
+  // Whether the table has changes that are not saved.
+  bool hasUnsavedChanges() const { return session_ != nullptr && session_->HasUnsavedChanges(); }
 
  private:
   LoadOutcome Fail(const std::string& message);
+
+  // The table as the window shows it: as read, or as edited.
+  const CutSceneTable& ShownTable() const;
+  // Starts the editing at the first command that needs it; false where it cannot start (a
+  // message said why).
+  bool StartEditing();
+  // Gives cut-scene number record, asking how where others read its bytes, then shows it with
+  // actor selectedActor selected.
+  void Edit(int number, const CutSceneRecord& record, std::optional<std::size_t> selectedActor);
+  void EditSelectedCutScene();
+  void EditSelectedActor();
+  void AddActor();
+  void RemoveActor();
+  void MoveActor(bool up);
+  void UndoOrRedo(bool undo);
+  // Saves to path (or the file being edited); false where nothing was written (a message said
+  // why).
+  bool SaveTo(const std::filesystem::path& path, bool asPackage);
+  bool Save();
+  void SaveAs();
+  // Shows the table again: the rows, cut-scene number selected with its captions and actors,
+  // and actor selectedActor selected with its captions.
+  void ShowEdited(int number, std::optional<std::size_t> selectedActor);
+  // The title's mark of unsaved changes and which commands apply now.
+  void ShowEditState();
+  std::vector<std::string> UnsavedChangeLines() const;
 
   RegistryApi& registry_;
   FrontEnd& frontEnd_;
@@ -71,7 +115,12 @@ class Quindle_Frm {
   std::filesystem::path tableFilePath_;
   GameVersion gameVersion_ = kPlainTableVersion;
   std::optional<int> selectedCutScene_;  // the row of CutSceneList that is selected
+  std::optional<int> selectedActor_;     // the row of Actors that is selected
   bool exportShown_ = false;             // whether SaveOrvane5 is shown and enabled
+
+  EditingFrontEnd* editing_ = nullptr;
+  std::unique_ptr<EditSession> session_;  // from the first command that edits or saves
+  bool titleMarked_ = false;              // whether the title shows the unsaved changes' mark
 };
 
 }  // namespace quindle

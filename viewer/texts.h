@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Every text of the window: its captions, the rows and captions that selections make, the open
@@ -49,5 +50,51 @@ inline constexpr std::string_view kScratchFileFailed =
 inline constexpr std::string_view kTableOpenFailed = "The cut-scene table cannot be opened.";
 inline constexpr std::string_view kTableReadFailed = "The cut-scene table cannot be read.";
 inline constexpr std::string_view kExportFailed = "The table was not saved.";
+
+// Editing. The title's mark of unsaved changes, before the window's caption: "*Cutseq editor".
+inline constexpr std::string_view kUnsavedMark = "*";
+
+// The edit forms' titles, numbers following as NumberText gives them: "Cut-scene 3", "Cut-scene
+// 3, actor 1" (actors counted from 0, as the rows and cutseq count them).
+inline constexpr std::string_view kCutSceneFormTitle = "Cut-scene";
+inline constexpr std::string_view kActorFormTitle = ", actor";
+// Their fields' captions, '&' before the access key.
+inline constexpr std::string_view kFrameCountField = "&Frame count";
+inline constexpr std::string_view kSoundTrackField = "&Sound track";
+inline constexpr std::string_view kValue0Field = "values[&0]";
+inline constexpr std::string_view kValue1Field = "values[&1]";
+inline constexpr std::string_view kValue2Field = "values[&2]";
+inline constexpr std::string_view kValue4Field = "values[&4]";
+inline constexpr std::string_view kObjectField = "&Object";
+inline constexpr std::string_view kMeshCountField = "&Mesh count";
+inline constexpr std::string_view kFrameOffsetField = "F&rame offset";
+// An object as the object field offers it: its row, then its slot ("Beekeeper (slot 8)", "None
+// (slot -1)"); an unnamed slot as "(slot 7)"; a slot outside -1..500 as the list shows it.
+inline constexpr std::string_view kSlotBefore = "(slot ";
+inline constexpr std::string_view kSlotAfter = ")";
+
+// The buttons of the editing questions.
+inline constexpr std::string_view kChangeTogetherButton = "Change &Together";
+inline constexpr std::string_view kOwnCopyButton = "&Own Copy";
+inline constexpr std::string_view kCancelButton = "Cancel";
+inline constexpr std::string_view kSaveButton = "&Save";
+inline constexpr std::string_view kDiscardButton = "&Discard";
+inline constexpr std::string_view kGoBackButton = "&Go Back";
+
+// The save dialog's filters, the kind of the file being edited first.
+inline constexpr std::string_view kSaveTableFilter =
+    "Orvane5 CutScene Data|cutseq.bin|Orvane4 CutScene Data|cutseq.pak";
+inline constexpr std::string_view kSavePackageFilter = kTableFilter;
+
+// The first lines of editing's messages; what follows says why, or what happened.
+inline constexpr std::string_view kEditNotStarted = "The table cannot be edited.";
+inline constexpr std::string_view kEditRefused = "The change was not made.";
+inline constexpr std::string_view kActorNotAdded = "No actor was added.";
+inline constexpr std::string_view kRecordMoved = "The record moved.";
+inline constexpr std::string_view kScratchFileNotUpdated =
+    "The package was saved, but its scratch file was not updated.";
+
+// The most changes that the question before closing lists; the others are counted.
+inline constexpr std::size_t kListedChanges = 20;
 
 }  // namespace quindle::texts
