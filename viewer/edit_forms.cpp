@@ -114,6 +114,7 @@ Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, Game
   }
   if (NumberFromText(typed)) return SlotOf(typed);
 
+  if (typed.empty()) return std::string("a name from the list or a slot number is needed");
   const std::string wanted = LowerCaseText(typed);
   if (wanted == LowerCaseText(texts::kNoObjectRow)) return kNoObjectSlot;
   std::vector<std::int16_t> named;

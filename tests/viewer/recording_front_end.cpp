@@ -23,6 +23,7 @@ void RecordingFrontEnd::SetRows(Control list, const std::vector<std::string>& ro
   calls_.push_back("SetRows " + NameOf(list));
   ASSERT_EQ(LayoutOf(list).kind, ControlKind::List) << NameOf(list);
   rows_[list] = rows;
+  selected_[list] = std::nullopt;
 }
 
 void RecordingFrontEnd::SetCaption(Control control, std::string_view caption) {
@@ -57,6 +58,95 @@ void RecordingFrontEnd::ShowMessage(std::string_view text, std::string_view titl
 void RecordingFrontEnd::ShowWindow() {
   calls_.push_back("ShowWindow");
   shown_[Control::Quindle_Frm] = true;
+}
+
+void RecordingFrontEnd::AnswerForm(const std::map<std::string, std::string>& changed) {
+  AnswerForm([changed](const EditForm& form) {
+    std::vector<std::string> texts;
+    std::size_t found = 0;
+    for (const FormField& field : form.fields) {
+      const auto text = changed.find(field.name);
+      found += text != changed.end() ? 1 : 0;
+      texts.push_back(text != changed.end() ? text->second : field.text);
+    }
+    EXPECT_EQ(found, changed.size()) << "a field to change is not in the form " << form.title;
+    return std::optional<std::vector<std::string>>(texts);
+  });
+}
+
+std::optional<int> RecordingFrontEnd::selected(Control list) const {
+  const auto found = selected_.find(list);
+  return found == selected_.end() ? std::nullopt : found->second;
+}
+
+bool RecordingFrontEnd::commandEnabled(EditCommand command) const {
+  const auto found = commands_.find(command);
+  return found != commands_.end() && found->second;
+}
+
+std::optional<std::vector<std::string>> RecordingFrontEnd::ShowForm(const EditForm& form) {
+  calls_.push_back("ShowForm " + form.title);
+  forms_.push_back(form);
+  if (formAnswers_.empty()) {
+    ADD_FAILURE() << "a form was shown that the test did not expect: " << form.title;
+    return std::nullopt;
+  }
+  FormAnswer answer = std::move(formAnswers_.front());
+  formAnswers_.pop_front();
+  return answer(form);
+}
+
+SharingAnswer RecordingFrontEnd::AskHowToShare(std::string_view question, std::string_view title) {
+  calls_.push_back("AskHowToShare");
+  sharingQuestions_.push_back({std::string(question), std::string(title)});
+  if (sharingAnswers_.empty()) {
+    ADD_FAILURE() << "the test did not expect the question: " << question;
+    return SharingAnswer::Cancel;
+  }
+  const SharingAnswer answer = sharingAnswers_.front();
+  sharingAnswers_.pop_front();
+  return answer;
+}
+
+CloseAnswer RecordingFrontEnd::AskToSaveChanges(std::string_view question, std::string_view title) {
+  calls_.push_back("AskToSaveChanges");
+  closeQuestions_.push_back({std::string(question), std::string(title)});
+  if (closeAnswers_.empty()) {
+    ADD_FAILURE() << "the test did not expect the question: " << question;
+    return CloseAnswer::GoBack;
+  }
+  const CloseAnswer answer = closeAnswers_.front();
+  closeAnswers_.pop_front();
+  return answer;
+}
+
+std::optional<std::filesystem::path> RecordingFrontEnd::AskForSaveFile(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  calls_.push_back("AskForSaveFile");
+  saveDialogs_.push_back({std::string(filter), initialName});
+  if (saveAnswers_.empty()) {
+    ADD_FAILURE() << "the save dialog was shown more often than the test expected";
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> answer = saveAnswers_.front();
+  saveAnswers_.pop_front();
+  return answer;
+}
+
+void RecordingFrontEnd::ShowRows(Control list, const std::vector<std::string>& rows,
+                                 std::optional<int> selected) {
+  calls_.push_back("ShowRows " + NameOf(list));
+  ASSERT_EQ(LayoutOf(list).kind, ControlKind::List) << NameOf(list);
+  if (selected) {
+    ASSERT_GE(*selected, 0);
+    ASSERT_LT(static_cast<std::size_t>(*selected), rows.size()) << NameOf(list);
+  }
+  rows_[list] = rows;
+  selected_[list] = selected;
+}
+
+void RecordingFrontEnd::EnableCommand(EditCommand command, bool enabled) {
+  commands_[command] = enabled;
 }
 
 }  // namespace quindle::testing
