@@ -25,6 +25,10 @@ class AnsweringFileDialog final : public quindle::FileDialog {
                                                 const std::filesystem::path&) override {
     return answer_;
   }
+  std::optional<std::filesystem::path> ShowSave(std::string_view,
+                                                const std::filesystem::path&) override {
+    return std::nullopt;  // the benchmark saves nothing
+  }
 
  private:
   std::filesystem::path answer_;
@@ -33,6 +37,9 @@ class AnsweringFileDialog final : public quindle::FileDialog {
 class OkMessageBoxes final : public quindle::MessageBoxes {
  public:
   void Show(const QString&, const QString&) override {}
+  std::size_t Ask(const QString&, const QString&, const QStringList& buttons) override {
+    return static_cast<std::size_t>(buttons.size()) - 1;
+  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
@@ -103,12 +104,15 @@ void KeepColumnsFitted(QFileDialog& dialog) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> QtFileDialog::ShowOpen(
-    std::string_view filter, const std::filesystem::path& initialName) {
+namespace {
+
+std::optional<std::filesystem::path> ShowFileDialog(QFileDialog::AcceptMode mode,
+                                                    std::string_view filter,
+                                                    const std::filesystem::path& initialName) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setAcceptMode(mode);
   // Accepts names of files that do not exist yet; the caller creates them.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(QtNameFilters(ParseFilterList(filter)));
@@ -119,27 +123,76 @@ std::optional<std::filesystem::path> QtFileDialog::ShowOpen(
   return PathFromQString(dialog.selectedFiles().constFirst());
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> QtFileDialog::ShowOpen(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  return ShowFileDialog(QFileDialog::AcceptOpen, filter, initialName);
+}
+
+std::optional<std::filesystem::path> QtFileDialog::ShowSave(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  return ShowFileDialog(QFileDialog::AcceptSave, filter, initialName);
+}
+
 RunScopedQtSettings::RunScopedQtSettings() {
   if (folder_.isValid()) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
   }
 }
 
-void QtMessageBoxes::Show(const QString& text, const QString& title) {
-  QMessageBox box(QApplication::activeWindow());
+namespace {
+
+// A box of text with no icon, titled title.
+void SetUpBox(QMessageBox& box, const QString& text, const QString& title) {
   box.setIcon(QMessageBox::NoIcon);
   box.setWindowTitle(title);
   // Header characters such as '<' must show as they are, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
-  box.setStandardButtons(QMessageBox::Ok);
-  // The box is only as wide as its text and button need, which for a short header leaves the
-  // title cut in the title bar; a spacer across its grid keeps the title's room.
+}
+
+// The box is only as wide as its text and buttons need, which for a short header leaves the
+// title cut in the title bar; a spacer across its grid, once the buttons are in, keeps the
+// title's room.
+void KeepRoomForTheTitle(QMessageBox& box, const QString& title) {
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
     grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed), grid->rowCount(), 0,
                   1, grid->columnCount());
   }
+}
+
+}  // namespace
+
+void QtMessageBoxes::Show(const QString& text, const QString& title) {
+  QMessageBox box(QApplication::activeWindow());
+  SetUpBox(box, text, title);
+  box.setStandardButtons(QMessageBox::Ok);
+  KeepRoomForTheTitle(box, title);
   box.exec();
+}
+
+std::size_t QtMessageBoxes::Ask(const QString& text, const QString& title,
+                                const QStringList& buttons) {
+  QMessageBox box(QApplication::activeWindow());
+  SetUpBox(box, text, title);
+  std::vector<QAbstractButton*> pressed;
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    const bool last = i + 1 == buttons.size();
+    QPushButton* button =
+        box.addButton(buttons[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    button->setObjectName(QString(buttons[i]).remove('&'));
+    pressed.push_back(button);
+  }
+  if (!pressed.empty()) {
+    box.setDefaultButton(static_cast<QPushButton*>(pressed.front()));
+    box.setEscapeButton(pressed.back());
+  }
+  KeepRoomForTheTitle(box, title);
+  box.exec();
+  const auto found = std::find(pressed.begin(), pressed.end(), box.clickedButton());
+  if (found == pressed.end()) return pressed.empty() ? 0 : pressed.size() - 1;
+  return static_cast<std::size_t>(found - pressed.begin());
 }
 
 int TitleBarWidth(const QString& title) {
@@ -156,6 +209,8 @@ int TitleBarWidth(const QString& title) {
 QString QStringFromText(std::string_view text) {
   return QString::fromStdString(Utf8FromText(text));
 }
+
+std::string TextFromQString(const QString& text) { return TextFromUtf8Escaping(text.toStdString()); }
 
 std::filesystem::path PathFromQString(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());

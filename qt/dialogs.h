@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -23,6 +25,11 @@ class FileDialog {
   // dialog: the chosen name, or nothing when the user cancelled.
   virtual std::optional<std::filesystem::path> ShowOpen(
       std::string_view filter, const std::filesystem::path& initialName) = 0;
+
+  // The same as a save dialog, for a file to write: a name that exists is asked about before it
+  // is taken.
+  virtual std::optional<std::filesystem::path> ShowSave(
+      std::string_view filter, const std::filesystem::path& initialName) = 0;
 };
 
 // Modal message boxes with one OK button and no icon.
@@ -32,6 +39,11 @@ class MessageBoxes {
 
   // Returns when the user has pressed OK.
   virtual void Show(const QString& text, const QString& title) = 0;
+
+  // A question with buttons, the first of them the default: gives the index of the button the
+  // user pressed; Escape and the close button press the last.
+  virtual std::size_t Ask(const QString& text, const QString& title,
+                          const QStringList& buttons) = 0;
 };
 
 // Qt's own file dialog (never the desktop's native one), in open mode. A typed name that names
@@ -41,6 +53,8 @@ class MessageBoxes {
 class QtFileDialog final : public FileDialog {
  public:
   std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
+                                                const std::filesystem::path& initialName) override;
+  std::optional<std::filesystem::path> ShowSave(std::string_view filter,
                                                 const std::filesystem::path& initialName) override;
 };
 
@@ -62,14 +76,17 @@ class RunScopedQtSettings {
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void Show(const QString& text, const QString& title) override;
+  std::size_t Ask(const QString& text, const QString& title, const QStringList& buttons) override;
 };
 
 // The width that a title bar needs to show title whole: the title in a bold face of the
 // application's font, with room for the window manager's buttons, window icon and margins.
 int TitleBarWidth(const QString& title);
 
-// A single-byte text (Windows-1252) as Qt shows it.
+// A single-byte text (Windows-1252) as Qt shows it, and what the user typed as one: a character
+// that Windows-1252 has not becomes an escape ("\u{4E00}"), so that it is refused, not lost.
 QString QStringFromText(std::string_view text);
+std::string TextFromQString(const QString& text);
 
 // File names between Qt and the file system, in the encoding that the system uses for names.
 std::filesystem::path PathFromQString(const QString& name);

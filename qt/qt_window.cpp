@@ -1,21 +1,26 @@
 #include "qt/qt_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <algorithm>
 
+#include "qt/edit_form_dialog.h"
 #include "qt/frame_box.h"
 #include "qt/push_button.h"
 #include "qt/selection_list.h"
 #include "qt/window_font.h"
 #include "qt/window_icon.h"
 #include "viewer/quindle_frm.h"
+#include "viewer/texts.h"
 
 namespace quindle {
 namespace {
@@ -108,6 +113,63 @@ QtWindow::QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* pare
           [this] {
             if (logic_ != nullptr) logic_->SaveOrvane5_Click();
           });
+  MakeEditCommands();
+}
+
+void QtWindow::SendEventsTo(Quindle_Frm& logic) {
+  logic_ = &logic;
+  logic.AllowEditing(*this);
+}
+
+void QtWindow::MakeEditCommands() {
+  for (const EditCommandEntry& entry : kEditCommands) {
+    auto* command = new QAction(QStringFromText(entry.caption), this);
+    command->setObjectName(QString::fromUtf8(entry.name.data(),
+                                             static_cast<qsizetype>(entry.name.size())));
+    QList<QKeySequence> keys;
+    for (const std::string_view key : entry.keys) {
+      if (!key.empty()) {
+        keys << QKeySequence(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                             QKeySequence::PortableText);
+      }
+    }
+    command->setShortcuts(keys);
+    // Off until the logic says that the command applies.
+    command->setEnabled(false);
+    const bool anywhere = entry.keysWorkIn == Control::Quindle_Frm;
+    command->setShortcutContext(anywhere ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    widget(entry.keysWorkIn)->addAction(command);
+    connect(command, &QAction::triggered, this, [this, which = entry.command] {
+      if (logic_ != nullptr) logic_->EditMenu_Click(which);
+    });
+    actions_[static_cast<std::size_t>(entry.command)] = command;
+  }
+  for (const Control list : {Control::CutSceneList, Control::Actors}) {
+    auto* rows = static_cast<SelectionList*>(widget(list));
+    rows->SetContextMenu([this, list](QPoint at) { OpenContextMenu(list, at); });
+    connect(rows, &QListWidget::itemDoubleClicked, this, [this, list] {
+      if (logic_ == nullptr) return;
+      if (const std::optional<EditCommand> command = DoubleClickCommand(list)) {
+        logic_->EditMenu_Click(*command);
+      }
+    });
+  }
+}
+
+void QtWindow::OpenContextMenu(Control list, QPoint at) {
+  QMenu menu(this);
+  menu.setObjectName(QString("%1Menu").arg(widget(list)->objectName()));
+  for (const EditCommandEntry& entry : kEditCommands) {
+    const bool offered = list == Control::CutSceneList ? entry.inCutSceneMenu : entry.inActorMenu;
+    if (!offered) continue;
+    if (entry.startsGroup && !menu.isEmpty()) menu.addSeparator();
+    menu.addAction(action(entry.command));
+  }
+  menu.exec(at);
+}
+
+QAction* QtWindow::action(EditCommand command) const {
+  return actions_[static_cast<std::size_t>(command)];
 }
 
 QtWindow::~QtWindow() {
@@ -180,7 +242,68 @@ void QtWindow::ShowWindow() {
   show();
 }
 
+std::optional<std::vector<std::string>> QtWindow::ShowForm(const EditForm& form) {
+  EditFormDialog dialog(form, this);
+  return dialog.Run();
+}
+
+SharingAnswer QtWindow::AskHowToShare(std::string_view question, std::string_view title) {
+  constexpr std::array<SharingAnswer, 3> kAnswers{SharingAnswer::Together, SharingAnswer::OwnCopy,
+                                                  SharingAnswer::Cancel};
+  const std::size_t pressed =
+      messages_.Ask(QStringFromText(question), QStringFromText(title),
+                    {QStringFromText(texts::kChangeTogetherButton),
+                     QStringFromText(texts::kOwnCopyButton), QStringFromText(texts::kCancelButton)});
+  return kAnswers.at(std::min(pressed, kAnswers.size() - 1));
+}
+
+CloseAnswer QtWindow::AskToSaveChanges(std::string_view question, std::string_view title) {
+  constexpr std::array<CloseAnswer, 3> kAnswers{CloseAnswer::Save, CloseAnswer::Discard,
+                                                CloseAnswer::GoBack};
+  const std::size_t pressed =
+      messages_.Ask(QStringFromText(question), QStringFromText(title),
+                    {QStringFromText(texts::kSaveButton), QStringFromText(texts::kDiscardButton),
+                     QStringFromText(texts::kGoBackButton)});
+  return kAnswers.at(std::min(pressed, kAnswers.size() - 1));
+}
+
+std::optional<std::filesystem::path> QtWindow::AskForSaveFile(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  return fileDialog_.ShowSave(filter, initialName);
+}
+
+void QtWindow::ShowRows(Control list, const std::vector<std::string>& rows,
+                        std::optional<int> selected) {
+  auto* listWidget = static_cast<QListWidget*>(widget(list));
+  const QSignalBlocker quiet(listWidget);
+  const int scrolled = listWidget->verticalScrollBar()->value();
+  if (static_cast<std::size_t>(listWidget->count()) == rows.size()) {
+    for (int row = 0; row < listWidget->count(); ++row) {
+      listWidget->item(row)->setText(QStringFromText(rows[static_cast<std::size_t>(row)]));
+    }
+  } else {
+    listWidget->clear();
+    for (const std::string& row : rows) listWidget->addItem(QStringFromText(row));
+  }
+  listWidget->verticalScrollBar()->setValue(scrolled);
+  if (selected) {
+    listWidget->setCurrentRow(*selected, QItemSelectionModel::ClearAndSelect);
+    listWidget->scrollToItem(listWidget->item(*selected));
+  } else {
+    listWidget->clearSelection();
+  }
+}
+
+void QtWindow::EnableCommand(EditCommand command, bool enabled) {
+  action(command)->setEnabled(enabled);
+}
+
 void QtWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved changes may keep the window open.
+  if (logic_ != nullptr && !logic_->Form_QueryUnload()) {
+    event->ignore();
+    return;
+  }
   if (logic_ != nullptr) logic_->Form_Unload();
   event->accept();
 }

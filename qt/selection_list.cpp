@@ -1,5 +1,6 @@
 #include "qt/selection_list.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyle>
@@ -31,6 +32,12 @@ SelectionList::SelectionList(QWidget* parent) : QListWidget(parent) {
 }
 
 void SelectionList::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 opens the context menu as the Menu key does, which Qt does not do for it itself.
+  if (openMenu_ && event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    event->accept();
+    openMenu_(KeyboardMenuPoint());
+    return;
+  }
   // Qt moves on from the row that has the keyboard cursor even when it is not selected, so the
   // first Down would skip row 0 and Home or Up would select nothing at all.
   if (selectedItems().isEmpty() && count() > 0 && IsMovementKey(event->key())) {
@@ -40,6 +47,22 @@ void SelectionList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListWidget::keyPressEvent(event);
+}
+
+void SelectionList::contextMenuEvent(QContextMenuEvent* event) {
+  if (!openMenu_) {
+    QListWidget::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  openMenu_(event->reason() == QContextMenuEvent::Keyboard ? KeyboardMenuPoint()
+                                                           : event->globalPos());
+}
+
+QPoint SelectionList::KeyboardMenuPoint() const {
+  const QList<QListWidgetItem*> selected = selectedItems();
+  const QRect row = selected.isEmpty() ? QRect() : visualItemRect(selected.constFirst());
+  return viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
 }
 
 bool SelectionList::IsCutShort(int row) const {

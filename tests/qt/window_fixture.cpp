@@ -22,6 +22,11 @@ std::optional<std::filesystem::path> ScriptedFileDialog::ShowOpen(
   return answer;
 }
 
+std::optional<std::filesystem::path> ScriptedFileDialog::ShowSave(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  return ShowOpen(filter, initialName);
+}
+
 WindowFixture::WindowFixture(const std::filesystem::path& programFolder)
     : store(std::make_unique<MemoryRegistry>()),
       window(std::make_unique<QtWindow>(dialog, messages)),

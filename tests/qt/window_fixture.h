@@ -40,6 +40,9 @@ class ScriptedFileDialog final : public FileDialog {
 
   std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
                                                 const std::filesystem::path& initialName) override;
+  // The save dialog takes its answers from the same script.
+  std::optional<std::filesystem::path> ShowSave(std::string_view filter,
+                                                const std::filesystem::path& initialName) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
 
@@ -48,18 +51,28 @@ class ScriptedFileDialog final : public FileDialog {
   std::vector<Shown> shown_;
 };
 
-// Records every message; each is answered with OK at once.
+// Records every message; each is answered with OK at once, and each question with the next
+// scripted button (its index), or the last button where none is scripted.
 class ScriptedMessages final : public MessageBoxes {
  public:
   struct Message {
     QString text;
     QString title;
     bool windowVisible;  // whether the window was on screen when the message showed
+    QStringList buttons;  // a question's
   };
 
   void WatchWindow(const QWidget* window) { window_ = window; }
   void Show(const QString& text, const QString& title) override {
-    messages_.push_back({text, title, window_ != nullptr && window_->isVisible()});
+    messages_.push_back({text, title, window_ != nullptr && window_->isVisible(), {}});
+  }
+  void Press(std::size_t button) { answers_.push_back(button); }
+  std::size_t Ask(const QString& text, const QString& title, const QStringList& buttons) override {
+    messages_.push_back({text, title, window_ != nullptr && window_->isVisible(), buttons});
+    if (answers_.empty()) return static_cast<std::size_t>(buttons.size()) - 1;
+    const std::size_t answer = answers_.front();
+    answers_.pop_front();
+    return answer;
   }
 
   const std::vector<Message>& messages() const { return messages_; }
@@ -67,6 +80,7 @@ class ScriptedMessages final : public MessageBoxes {
  private:
   const QWidget* window_ = nullptr;
   std::vector<Message> messages_;
+  std::deque<std::size_t> answers_;
 };
 
 // A window and its logic over a store, a program folder and a data folder of its own, with
