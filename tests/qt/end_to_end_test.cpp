@@ -27,6 +27,7 @@
 
 #include "cutscene/pak.h"
 #include "settings/store/file_registry.h"
+#include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/table_builder.h"
 #include "viewer/scratch_file.h"
@@ -35,64 +36,6 @@ namespace quindle::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the modal dialogs of a test in order: each step waits for a dialog of its kind and
-// then acts on it. A dialog that no step expects is closed and reported, so that a test never
-// waits for ever.
-class DialogScript : public QObject {
- public:
-  DialogScript() {
-    connect(&timer_, &QTimer::timeout, this, &DialogScript::Poll);
-    timer_.start(10);
-  }
-
-  template <typename Dialog>
-  void Then(std::function<void(Dialog*)> answer) {
-    steps_.push_back([answer](QWidget* widget) {
-      auto* dialog = qobject_cast<Dialog*>(widget);
-      if (dialog != nullptr) answer(dialog);
-      return dialog != nullptr;
-    });
-  }
-
-  bool done() const { return steps_.empty(); }
-  const QStringList& unexpected() const { return unexpected_; }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    if (modal == answered_.data()) {
-      // A dialog that its answer did not close would keep the test waiting for ever.
-      if (answeredAt_.elapsed() > kAnswerGraceMilliseconds) {
-        unexpected_ << QString("%1 still open after its answer").arg(ClassName(modal));
-        modal->close();
-      }
-      return;
-    }
-    answered_ = modal;
-    answeredAt_.start();
-    if (steps_.empty() || !steps_.front()(modal)) {
-      unexpected_ << ClassName(modal);
-      modal->close();
-      return;
-    }
-    steps_.pop_front();
-    // A check that failed inside the step left the dialog open; close it so the test ends.
-    if (QTest::currentTestFailed() && answered_ != nullptr && answered_->isVisible()) {
-      answered_->close();
-    }
-  }
-
-  static QString ClassName(const QWidget* widget) { return widget->metaObject()->className(); }
-
-  static constexpr qint64 kAnswerGraceMilliseconds = 10000;
-  QTimer timer_;
-  std::deque<std::function<bool(QWidget*)>> steps_;
-  QPointer<QWidget> answered_;
-  QElapsedTimer answeredAt_;
-  QStringList unexpected_;
-};
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -150,31 +93,6 @@ QStringList FilterChoices(QFileDialog* dialog) {
     texts << choices->itemText(row);
   }
   return texts;
-}
-
-// Types name into the dialog's name field and presses Return, closing the completion list
-// first as a user does when it covers the field.
-void TypeNameAndAccept(QFileDialog* dialog, const QString& name) {
-  auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
-  QVERIFY(field != nullptr);
-  // Into the field, which then has the focus as it has for a user; the dialog tells the names
-  // being typed from the rows it selected itself only while it does.
-  dialog->activateWindow();
-  QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
-  QTest::mouseClick(field, Qt::LeftButton);
-  QVERIFY(field->hasFocus());
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);  // typed over what the field holds
-  QTest::keyClicks(field, name);
-  if (field->completer() != nullptr && field->completer()->popup()->isVisible()) {
-    QTest::keyClick(field->completer()->popup(), Qt::Key_Escape);
-  }
-  QTest::keyClick(field, Qt::Key_Return);
-}
-
-void PressOk(QMessageBox* box) {
-  QAbstractButton* ok = box->button(QMessageBox::Ok);
-  QVERIFY(ok != nullptr);
-  QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 // What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
