@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "qt/dialogs.h"
-#include "viewer/texts.h"
 
 namespace quindle {
 namespace {
@@ -66,6 +65,10 @@ EditFormDialog::EditFormDialog(const EditForm& form, QWidget* parent)
     reason->setObjectName(name + "Reason");
     label->setBuddy(editor);
     editor->setAccessibleName(Spoken(caption));
+    // An editable list is read as the text it holds, its name given by its line's and its label.
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      combo->lineEdit()->setAccessibleName(Spoken(caption));
+    }
     reason->setAccessibleName(Spoken(caption) + " reason");
     reason->setTextFormat(Qt::PlainText);
     // The reason takes its line whether or not it says anything, so that nothing moves.

@@ -19,6 +19,8 @@ namespace quindle {
 // OK takes the form only while no field is refused; Enter presses it, Escape cancels. Every
 // control has an accessible name: its caption, and for a reason the caption and "reason".
 class EditFormDialog final : public QDialog {
+  Q_OBJECT
+
  public:
   EditFormDialog(const EditForm& form, QWidget* parent);
 

@@ -39,6 +39,9 @@ QWidget* MakeControl(const ControlLayout& entry, QWidget* container) {
       auto* list = new SelectionList(container);
       list->setSortingEnabled(false);
       list->setUniformItemSizes(true);
+      // A list has no caption of its own: the accessibility bus reads its name.
+      list->setAccessibleName(
+          QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
       return list;
     }
     case ControlKind::Label: {
