@@ -9,11 +9,16 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,8 +29,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "cutscene/pak.h"
+#include "qt/edit_form_dialog.h"
 #include "settings/store/file_registry.h"
 #include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
@@ -93,6 +100,17 @@ QStringList FilterChoices(QFileDialog* dialog) {
     texts << choices->itemText(row);
   }
   return texts;
+}
+
+// What "cutseq list FILE --json" prints for file.
+QJsonObject ListJson(const fs::path& file) {
+  QProcess cutseq;
+  cutseq.start(CUTSEQ_PATH, {"list", Q(file), "--json"});
+  if (!cutseq.waitForFinished(30000) || cutseq.exitCode() != 0) {
+    qWarning() << "cutseq failed:" << cutseq.readAllStandardError();
+    return {};
+  }
+  return QJsonDocument::fromJson(cutseq.readAllStandardOutput()).object();
 }
 
 // What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
@@ -331,6 +349,105 @@ class EndToEndTest : public QObject {
     const auto* list = real.window.findChild<QListWidget*>("CutSceneList");
     QCOMPARE(list->count(), 44);
     QVERIFY(list->findItems("Empty", Qt::MatchExactly).size() == 44);
+  }
+
+  // The demo package opened, an actor's object changed by name with the keyboard alone, saved
+  // with Ctrl+S: "cutseq list --json" shows that one change. A value out of range is refused at
+  // its field; closing with a change not saved asks, and Go Back keeps the window.
+  void demoPackageEditedWithTheKeyboardAlone() {
+    RealWindow real;
+    const fs::path demo = QUINDLE_DEMO_FOLDER;
+    fs::copy_file(demo / "cutseq.pak", real.data / "cutseq.pak");
+    fs::copy_file(demo / kObjectIdFileName, real.data / kObjectIdFileName);
+    QCOMPARE(StoreObjectIdFilePath(real.store, (real.data / kObjectIdFileName).string()),
+             ERROR_SUCCESS);
+    const QJsonObject before = ListJson(real.data / "cutseq.pak");
+    DialogScript script;
+    script.Then<QFileDialog>(
+        [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(real.data / "cutseq.pak")); });
+    script.Then<QMessageBox>([](QMessageBox* box) {
+      QCOMPARE(box->text(), QString("Cutseq.bin\nDEMO0001"));
+      PressOk(box);
+    });
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Shown);
+    Finish(script);
+    QVERIFY(QTest::qWaitForWindowExposed(&real.window));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      real.window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&real.window));
+      QTest::keyClick(real.window.windowHandle(), key, modifiers);
+    };
+
+    // Cut-scene 3, its actor 1: "Rain Barrel", slot 18.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down,
+                              Qt::Key_Down}) {
+      press(key);
+    }
+    auto* actors = real.window.findChild<QListWidget*>("Actors");
+    QCOMPARE(actors->currentItem()->text(), QString("Rain Barrel"));
+    script.Then<EditFormDialog>([](EditFormDialog* form) {
+      auto* object = qobject_cast<QComboBox*>(form->editor(0));
+      QVERIFY(QTest::qWaitFor([&] { return object->lineEdit()->hasFocus(); }));
+      QTest::keyClicks(object->lineEdit(), "beek");
+      QAbstractItemView* popup = object->completer()->popup();
+      QVERIFY(QTest::qWaitFor([&] { return popup->isVisible(); }));
+      QTest::keyClick(popup, Qt::Key_Down);
+      QTest::keyClick(popup, Qt::Key_Return);
+      QCOMPARE(object->currentText(), QString("Beekeeper (slot 8)"));
+      QTest::keyClick(object->lineEdit(), Qt::Key_Return);
+    });
+    press(Qt::Key_F2);
+    Finish(script);
+    QCOMPARE(actors->currentItem()->text(), QString("Beekeeper"));
+    QCOMPARE(real.window.windowTitle(), QString("*Cutseq editor"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(real.window.windowTitle(), QString("Cutseq editor"));
+    QJsonObject expected = before;
+    QJsonArray records = expected["records"].toArray();
+    QJsonObject third = records[2].toObject();
+    QJsonArray thirdActors = third["actors"].toArray();
+    QJsonObject changed = thirdActors[1].toObject();
+    changed["objectSlot"] = 8;
+    thirdActors[1] = changed;
+    third["actors"] = thirdActors;
+    records[2] = third;
+    expected["records"] = records;
+    QCOMPARE(ListJson(real.data / "cutseq.pak"), expected);
+
+    // 40000 frames are refused where they are typed; the form goes with Escape.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    script.Then<EditFormDialog>([](EditFormDialog* form) {
+      auto* frames = qobject_cast<QLineEdit*>(form->editor(0));
+      QVERIFY(QTest::qWaitFor([&] { return frames->hasFocus(); }));
+      QTest::keyClicks(frames, "40000");
+      QCOMPARE(form->reason(0)->text(), QString("40000 is outside -32768..32767"));
+      QVERIFY(!form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+      QTest::keyClick(frames, Qt::Key_Escape);
+    });
+    press(Qt::Key_F2);
+    Finish(script);
+    QCOMPARE(real.window.windowTitle(), QString("Cutseq editor"));
+
+    // An actor removed and not saved: closing asks; Go Back keeps the window, Discard closes it.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Delete);
+    QCOMPARE(real.window.windowTitle(), QString("*Cutseq editor"));
+    for (const char* answer : {"Go Back", "Discard"}) {
+      script.Then<QMessageBox>([answer](QMessageBox* box) {
+        QVERIFY(box->text().startsWith("Save the changes to cutseq.pak before closing?\n\n"));
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"&Discard", "&Go Back", "&Save"}));
+        auto* chosen = box->findChild<QPushButton*>(answer);
+        QVERIFY(chosen != nullptr);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+      });
+      real.window.close();
+      Finish(script);
+      QCOMPARE(real.window.isVisible(), std::string_view(answer) == "Go Back");
+    }
+    QCOMPARE(ListJson(real.data / "cutseq.pak"), expected);
   }
 
   void missingObjectIdFileIsReported() {
