@@ -403,16 +403,31 @@ Result<TableEditor::State, EditFailure> TableEditor::InPlace(
   return ReadPatched({{geometry.offset, RecordBytes(record)}}, geometry.newLength);
 }
 
+TableEditor::Prepared& TableEditor::Prepare(int number, const CutSceneRecord& record) const {
+  if (prepared_ && prepared_->generation == generation_ && prepared_->number == number &&
+      prepared_->record == record) {
+    return *prepared_;
+  }
+  Prepared prepared{generation_, number, record, {}, std::nullopt};
+  if (state_.table.record(number) != record) {
+    const Geometry geometry = Measure(state_, uncovered_, number, record);
+    EditPlan& plan = prepared.plan;
+    plan.changes = true;
+    plan.moves = !geometry.fits;
+    // In place it is, unless the table would not build so; then it moves.
+    if (geometry.fits && geometry.changedSharers.empty()) {
+      auto inPlace = InPlace(number, record);
+      plan.moves = !inPlace;
+      if (inPlace) prepared.inPlace = std::move(inPlace).value();
+    }
+    plan.shared = plan.moves ? geometry.samePlace : geometry.changedSharers;
+  }
+  prepared_ = std::move(prepared);
+  return *prepared_;
+}
+
 EditPlan TableEditor::Plan(int number, const CutSceneRecord& record) const {
-  if (state_.table.record(number) == record) return {};
-  const Geometry geometry = Measure(state_, uncovered_, number, record);
-  EditPlan plan;
-  plan.changes = true;
-  plan.moves = !geometry.fits;
-  // In place it is, unless the table would not build so; then it moves.
-  if (geometry.fits && geometry.changedSharers.empty()) plan.moves = !InPlace(number, record);
-  plan.shared = plan.moves ? geometry.samePlace : geometry.changedSharers;
-  return plan;
+  return Prepare(number, record).plan;
 }
 
 Result<std::pair<TableEditor::State, EditOutcome>, EditFailure> TableEditor::Moved(
@@ -441,7 +456,8 @@ Result<std::pair<TableEditor::State, EditOutcome>, EditFailure> TableEditor::Mov
 
 Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRecord& record,
                                                     SharedEdit sharing) {
-  const EditPlan plan = Plan(number, record);
+  Prepared& prepared = Prepare(number, record);
+  const EditPlan& plan = prepared.plan;
   const std::int32_t offset = state_.table.entries[number - 1].recordOffset;
   if (!plan.changes) return EditOutcome{false, offset, {}, {}};
   const bool together = sharing == SharedEdit::Together && !plan.shared.empty();
@@ -449,6 +465,9 @@ Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRe
     auto moved = Moved(number, record, together);
     if (!moved) return moved.error();
     return Commit(number, std::move(moved.value().first), std::move(moved.value().second));
+  }
+  if (prepared.inPlace) {
+    return Commit(number, std::move(*prepared.inPlace), EditOutcome{false, offset, {}, {}});
   }
   auto next = InPlace(number, record);
   if (!next) return next.error();
@@ -481,10 +500,12 @@ Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next,
   steps_.push_back(std::move(step));
   ++done_;
   state_ = std::move(next);
+  ++generation_;
   return outcome;
 }
 
 void TableEditor::Put(const Side& side) {
+  ++generation_;
   state_.table.header = side.header;
   state_.table.entries = side.entries;
   state_.fileLength = side.fileLength;

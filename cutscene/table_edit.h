@@ -177,8 +177,20 @@ class TableEditor {
     Side after;
   };
 
+  // What Plan found for the edit it was asked about last, kept for the Apply that follows it:
+  // the plan, and the state in place where that builds.
+  struct Prepared {
+    std::uint64_t generation = 0;  // of the state it was found for
+    int number = 0;
+    CutSceneRecord record;
+    EditPlan plan;
+    std::optional<State> inPlace;
+  };
+
   TableEditor(State state, std::vector<UncoveredRun> uncovered)
       : state_(std::move(state)), uncovered_(std::move(uncovered)) {}
+
+  Prepared& Prepare(int number, const CutSceneRecord& record) const;
 
   TableImage ImageOf(const State& state) const;
   Result<SparseBytes, BuildFailure> Build(const State& state) const;
@@ -197,6 +209,8 @@ class TableEditor {
   std::vector<UncoveredRun> uncovered_;
   std::vector<Step> steps_;
   std::size_t done_ = 0;  // the steps that are done; those after them are undone
+  std::uint64_t generation_ = 0;  // counts the changes of state_
+  mutable std::optional<Prepared> prepared_;
 };
 
 }  // namespace quindle
