@@ -6,8 +6,8 @@
 
 #include <optional>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ratio.h"
@@ -61,10 +61,10 @@ Opened Open(const qt::TempDir& dir, const std::string& name, const quindle::Byte
   if (!session) return opened;
   quindle::TableEditor& editor = session.value().editor();
   const quindle::CutSceneRecord first = editor.table().record(1);
-  if (!editor.Apply(1,
-                    quindle::WithRecordField(first, quindle::RecordField::FrameCount,
-                                             first.frameCount + 1),
-                    quindle::SharedEdit::OwnCopy)) {
+  if (!editor.Apply(
+          1,
+          quindle::WithRecordField(first, quindle::RecordField::FrameCount, first.frameCount + 1),
+          quindle::SharedEdit::OwnCopy)) {
     return opened;
   }
   opened.session = std::move(session).value();
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
       }
     });
   }
-  RegisterCommand("BuildTable", {"build", table.document.string(), "-o",
-                                 (dir / "built.bin").string()});
-  RegisterCommand("BuildPackage", {"build", package.document.string(), "-o",
-                                   (dir / "built.pak").string()});
+  RegisterCommand("BuildTable",
+                  {"build", table.document.string(), "-o", (dir / "built.bin").string()});
+  RegisterCommand("BuildPackage",
+                  {"build", package.document.string(), "-o", (dir / "built.pak").string()});
   quindle::TableEditor& editor = table.session->editor();
   const quindle::CutSceneRecord first = editor.table().record(1);
   const quindle::CutSceneRecord other =

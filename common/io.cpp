@@ -242,10 +242,9 @@ Result<std::size_t, IoFailure> SparseBytesFile::ReadAt(std::uint64_t offset,
   std::fill_n(out.begin(), count, std::uint8_t{0});
   const std::uint64_t end = offset + count;
   // The runs are in offset order and apart: the first that ends after offset, and on.
-  auto run = std::upper_bound(content_.runs.begin(), content_.runs.end(), offset,
-                              [](std::uint64_t at, const ByteRun& each) {
-                                return at < each.offset + each.bytes.size();
-                              });
+  auto run = std::upper_bound(
+      content_.runs.begin(), content_.runs.end(), offset,
+      [](std::uint64_t at, const ByteRun& each) { return at < each.offset + each.bytes.size(); });
   for (; run != content_.runs.end() && run->offset < end; ++run) {
     const std::uint64_t first = std::max(run->offset, offset);
     const std::uint64_t last = std::min(run->offset + run->bytes.size(), end);

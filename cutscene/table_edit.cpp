@@ -185,9 +185,9 @@ Geometry Measure(const TableEditor::State& state, const std::vector<UncoveredRun
   placed.records[number - 1] = record;
   const ByteSpan read = PartsRead(placed, length).back().read;
   const std::uint64_t readEnd = std::max(read.end, offset);
-  const bool pastTheEnd = std::any_of(after.begin() + static_cast<std::ptrdiff_t>(
-                                                          std::min(readEnd - offset, after.size())),
-                                      after.end(), [](std::uint8_t byte) { return byte != 0; });
+  const bool pastTheEnd = std::any_of(
+      after.begin() + static_cast<std::ptrdiff_t>(std::min(readEnd - offset, after.size())),
+      after.end(), [](std::uint8_t byte) { return byte != 0; });
   // A record past the end of the file would leave a gap before it: it moves instead.
   geometry.fits = free && !(pastTheEnd && offset > length);
   geometry.newLength = pastTheEnd ? std::max(length, offset + after.size()) : length;
@@ -397,8 +397,8 @@ Result<TableEditor::State, EditFailure> TableEditor::ReadPatched(
   return next;
 }
 
-Result<TableEditor::State, EditFailure> TableEditor::InPlace(
-    int number, const CutSceneRecord& record) const {
+Result<TableEditor::State, EditFailure> TableEditor::InPlace(int number,
+                                                             const CutSceneRecord& record) const {
   const Geometry geometry = Measure(state_, uncovered_, number, record);
   return ReadPatched({{geometry.offset, RecordBytes(record)}}, geometry.newLength);
 }
@@ -474,8 +474,7 @@ Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRe
   return Commit(number, std::move(next).value(), EditOutcome{false, offset, {}, {}});
 }
 
-Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next,
-                                                     EditOutcome outcome) {
+Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next, EditOutcome outcome) {
   Step step;
   step.number = number;
   for (Side* side : {&step.before, &step.after}) {
@@ -491,8 +490,8 @@ Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next,
     }
     step.before.records.emplace_back(each, state_.table.record(each));
     step.after.records.emplace_back(each, next.table.record(each));
-    if (each != number && !std::binary_search(outcome.cutScenesMoved.begin(),
-                                              outcome.cutScenesMoved.end(), each)) {
+    if (each != number &&
+        !std::binary_search(outcome.cutScenesMoved.begin(), outcome.cutScenesMoved.end(), each)) {
       outcome.alsoChanged.push_back(each);
     }
   }

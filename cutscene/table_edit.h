@@ -199,8 +199,7 @@ class TableEditor {
   Result<State, EditFailure> ReadPatched(const std::vector<ByteRun>& patches,
                                          std::uint64_t length) const;
   Result<State, EditFailure> InPlace(int number, const CutSceneRecord& record) const;
-  Result<std::pair<State, EditOutcome>, EditFailure> Moved(int number,
-                                                           const CutSceneRecord& record,
+  Result<std::pair<State, EditOutcome>, EditFailure> Moved(int number, const CutSceneRecord& record,
                                                            bool together) const;
   Result<EditOutcome, EditFailure> Commit(int number, State next, EditOutcome outcome);
   void Put(const Side& side);
@@ -208,7 +207,7 @@ class TableEditor {
   State state_;
   std::vector<UncoveredRun> uncovered_;
   std::vector<Step> steps_;
-  std::size_t done_ = 0;  // the steps that are done; those after them are undone
+  std::size_t done_ = 0;          // the steps that are done; those after them are undone
   std::uint64_t generation_ = 0;  // counts the changes of state_
   mutable std::optional<Prepared> prepared_;
 };

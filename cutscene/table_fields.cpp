@@ -116,8 +116,7 @@ Result<std::int64_t, NumberRefusal> FieldNumberFromText(TableField field, std::s
   return FieldNumber(field, *number);
 }
 
-std::string DescribeNumberRefusal(std::string_view shown, TableField field,
-                                  NumberRefusal refusal) {
+std::string DescribeNumberRefusal(std::string_view shown, TableField field, NumberRefusal refusal) {
   const std::string range = RangeText(RangeOf(field));
   switch (refusal) {
     case NumberRefusal::NotWhole:

@@ -289,8 +289,9 @@ std::vector<ReadPart> PartsRead(const CutSceneTable& table, std::uint64_t length
   parts.reserve(1 + kTableEntryCount + static_cast<std::size_t>(std::max(table.recordCount, 0)));
   auto add = [&](TablePart::Kind kind, int number, std::uint64_t offset, std::uint64_t size) {
     const std::uint64_t start = std::min(offset, length);
-    parts.push_back({Part(kind, number, offset, size),
-                     {start, std::max(start, std::min(ReadEnd(kind, offset, size, length), length))}});
+    parts.push_back(
+        {Part(kind, number, offset, size),
+         {start, std::max(start, std::min(ReadEnd(kind, offset, size, length), length))}});
   };
   add(TablePart::Kind::Header, 0, layout::kHeaderOffset, kHeaderLength);
   for (int number = 1; number <= kTableEntryCount; ++number) {

@@ -210,7 +210,9 @@ QString QStringFromText(std::string_view text) {
   return QString::fromStdString(Utf8FromText(text));
 }
 
-std::string TextFromQString(const QString& text) { return TextFromUtf8Escaping(text.toStdString()); }
+std::string TextFromQString(const QString& text) {
+  return TextFromUtf8Escaping(text.toStdString());
+}
 
 std::filesystem::path PathFromQString(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());

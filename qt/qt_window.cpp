@@ -127,8 +127,8 @@ void QtWindow::SendEventsTo(Quindle_Frm& logic) {
 void QtWindow::MakeEditCommands() {
   for (const EditCommandEntry& entry : kEditCommands) {
     auto* command = new QAction(QStringFromText(entry.caption), this);
-    command->setObjectName(QString::fromUtf8(entry.name.data(),
-                                             static_cast<qsizetype>(entry.name.size())));
+    command->setObjectName(
+        QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
     QList<QKeySequence> keys;
     for (const std::string_view key : entry.keys) {
       if (!key.empty()) {
@@ -253,10 +253,10 @@ std::optional<std::vector<std::string>> QtWindow::ShowForm(const EditForm& form)
 SharingAnswer QtWindow::AskHowToShare(std::string_view question, std::string_view title) {
   constexpr std::array<SharingAnswer, 3> kAnswers{SharingAnswer::Together, SharingAnswer::OwnCopy,
                                                   SharingAnswer::Cancel};
-  const std::size_t pressed =
-      messages_.Ask(QStringFromText(question), QStringFromText(title),
-                    {QStringFromText(texts::kChangeTogetherButton),
-                     QStringFromText(texts::kOwnCopyButton), QStringFromText(texts::kCancelButton)});
+  const std::size_t pressed = messages_.Ask(
+      QStringFromText(question), QStringFromText(title),
+      {QStringFromText(texts::kChangeTogetherButton), QStringFromText(texts::kOwnCopyButton),
+       QStringFromText(texts::kCancelButton)});
   return kAnswers.at(std::min(pressed, kAnswers.size() - 1));
 }
 

@@ -87,7 +87,8 @@ std::string ObjectChoiceText(std::int16_t slot, GameVersion version, const Objec
 }
 
 std::vector<ObjectChoice> ObjectChoices(GameVersion version, const ObjectIdTables& names) {
-  std::vector<ObjectChoice> choices{{kNoObjectSlot, ObjectChoiceText(kNoObjectSlot, version, names)}};
+  std::vector<ObjectChoice> choices{
+      {kNoObjectSlot, ObjectChoiceText(kNoObjectSlot, version, names)}};
   for (int slot = 0; slot < kObjectSlotCount; ++slot) {
     const auto each = static_cast<std::int16_t>(slot);
     if (!names.ObjectName(version, each).empty()) {
@@ -140,8 +141,10 @@ EditForm CutSceneForm(const CutSceneRecord& record, int number) {
   EditForm form;
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number);
   for (const CutSceneFormField& each : kCutSceneFields) {
-    form.fields.push_back({std::string(each.name), std::string(each.caption),
-                           NumberAsTyped(FieldValue(record, each.field)), {}});
+    form.fields.push_back({std::string(each.name),
+                           std::string(each.caption),
+                           NumberAsTyped(FieldValue(record, each.field)),
+                           {}});
   }
   form.check = [](std::size_t field, std::string_view text) -> std::optional<std::string> {
     auto value = NumberOf(TableFieldOf(kCutSceneFields.at(field).field), text);
@@ -158,8 +161,10 @@ EditForm ActorForm(const CutSceneRecord& record, int number, std::size_t index, 
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number) +
                std::string(texts::kActorFormTitle) + NumberText(static_cast<std::int64_t>(index));
   for (const ActorFormField& each : kActorFields) {
-    FormField field{std::string(each.name), std::string(each.caption),
-                    NumberAsTyped(FieldValue(actor, each.field)), {}};
+    FormField field{std::string(each.name),
+                    std::string(each.caption),
+                    NumberAsTyped(FieldValue(actor, each.field)),
+                    {}};
     if (each.field == ActorField::ObjectSlot) {
       field.text = ObjectChoiceText(actor.objectSlot, version, names);
       std::vector<ObjectChoice> choices = ObjectChoices(version, names);

@@ -52,7 +52,6 @@ std::optional<CutSceneRecord> RecordFromCutSceneForm(const CutSceneRecord& recor
                                                      const std::vector<std::string>& texts);
 std::optional<CutSceneRecord> RecordFromActorForm(const CutSceneRecord& record, std::size_t index,
                                                   const std::vector<std::string>& texts,
-                                                  GameVersion version,
-                                                  const ObjectIdTables& names);
+                                                  GameVersion version, const ObjectIdTables& names);
 
 }  // namespace quindle

@@ -13,8 +13,8 @@ struct DescribeFailure {
     return "cannot build the table: " + DescribeBuildFailure(failure);
   }
   std::string operator()(const PackageNotSaved& failure) const {
-    return "cannot save " + PathText(failure.path) + " as a package: " +
-           DescribePackageRefusal(failure.refusal);
+    return "cannot save " + PathText(failure.path) +
+           " as a package: " + DescribePackageRefusal(failure.refusal);
   }
   std::string operator()(const PackageNotPacked& failure) const {
     if (const auto* pak = std::get_if<PakFailure>(&failure.failure)) {

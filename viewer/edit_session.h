@@ -87,7 +87,7 @@ class EditSession {
   TableEditor editor_;
   std::filesystem::path file_;
   bool savesPackage_ = false;
-  std::filesystem::path scratchFile_;  // empty for a plain table
+  std::filesystem::path scratchFile_;   // empty for a plain table
   std::optional<Bytes> openedPackage_;  // the package as opened, where it could be read again
   TableEditor::State opened_;
   TableEditor::State saved_;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "common/io.h"
 #include "cutscene/cutscene_file.h"
@@ -43,6 +43,7 @@ std::string SharingQuestion(int number, const EditPlan& plan);
 
 // The question before the window closes with unsaved changes to file: the changes, one a line
 // (at most texts::kListedChanges of them, the others counted), as "cutseq diff" names them.
-std::string CloseQuestion(const std::filesystem::path& file, const std::vector<std::string>& changes);
+std::string CloseQuestion(const std::filesystem::path& file,
+                          const std::vector<std::string>& changes);
 
 }  // namespace quindle

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <variant>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "settings/register_mod.h"
 #include "common/text.h"
+#include "settings/register_mod.h"
 #include "viewer/edit_forms.h"
 #include "viewer/messages.h"
 #include "viewer/scratch_file.h"
@@ -226,8 +226,8 @@ void Quindle_Frm::AddActor() {
   if (!selectedCutScene_ || !StartEditing()) return;
   const int number = *selectedCutScene_ + 1;
   const CutSceneRecord& record = ShownTable().record(number);
-  const std::size_t index = selectedActor_ ? static_cast<std::size_t>(*selectedActor_) + 1
-                                           : record.actorEntries.size();
+  const std::size_t index =
+      selectedActor_ ? static_cast<std::size_t>(*selectedActor_) + 1 : record.actorEntries.size();
   auto added = WithActorAdded(record, index);
   if (!added) {
     frontEnd_.ShowMessage(ActorNotAddedMessage(number, added.error()), texts::kProgramTitle);
@@ -283,8 +283,9 @@ void Quindle_Frm::Edit(int number, const CutSceneRecord& record,
   // A move that the question did not foretell, or that changed more than it said, is told.
   const bool asked = !plan.shared.empty();
   if (outcome->moved && (!asked || !outcome->alsoChanged.empty())) {
-    frontEnd_.ShowMessage(RecordMovedMessage(number, *outcome, sharing == SharedEdit::OwnCopy && asked),
-                          texts::kProgramTitle);
+    frontEnd_.ShowMessage(
+        RecordMovedMessage(number, *outcome, sharing == SharedEdit::OwnCopy && asked),
+        texts::kProgramTitle);
   }
 }
 
@@ -374,8 +375,8 @@ void Quindle_Frm::ShowEdited(int number, std::optional<std::size_t> selectedActo
   std::vector<std::string> actorRows;
   for (const ActorView& actor : view.actors) actorRows.push_back(actor.row.value());
   if (selectedActor && *selectedActor >= view.actors.size()) selectedActor.reset();
-  selectedActor_ = selectedActor ? std::optional<int>(static_cast<int>(*selectedActor))
-                                 : std::nullopt;
+  selectedActor_ =
+      selectedActor ? std::optional<int>(static_cast<int>(*selectedActor)) : std::nullopt;
   editing_->ShowRows(Control::Actors, actorRows, selectedActor_);
   if (selectedActor) {
     frontEnd_.SetCaption(Control::NumMeshes, view.actors[*selectedActor].numMeshes);
@@ -388,9 +389,9 @@ void Quindle_Frm::ShowEditState() {
   const bool unsaved = hasUnsavedChanges();
   if (unsaved != titleMarked_) {
     titleMarked_ = unsaved;
-    frontEnd_.SetCaption(Control::Quindle_Frm, (unsaved ? std::string(texts::kUnsavedMark)
-                                                        : std::string()) +
-                                                   std::string(texts::kWindowCaption));
+    frontEnd_.SetCaption(Control::Quindle_Frm,
+                         (unsaved ? std::string(texts::kUnsavedMark) : std::string()) +
+                             std::string(texts::kWindowCaption));
   }
   const bool cutScene = selectedCutScene_.has_value();
   const bool actor = cutScene && selectedActor_.has_value();

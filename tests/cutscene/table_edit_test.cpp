@@ -106,7 +106,8 @@ TEST(RecordEdits, AValueOutsideItsFieldIsNoEditOfARecord) {
   const CutSceneRecord record = SampleRecord(1, 1);
   EXPECT_THROW(WithRecordField(record, RecordField::FrameCount, 32768), std::invalid_argument);
   EXPECT_THROW(WithActorField(record, 0, ActorField::MeshCount, -32769), std::invalid_argument);
-  EXPECT_THROW(WithActorField(record, 0, ActorField::FrameOffset, 2147483648), std::invalid_argument);
+  EXPECT_THROW(WithActorField(record, 0, ActorField::FrameOffset, 2147483648),
+               std::invalid_argument);
   EXPECT_THROW(WithRecordField(record, RecordField::RecordOffset, 4), std::invalid_argument);
   EXPECT_THROW(WithActorField(record, 1, ActorField::MeshCount, 1), std::out_of_range);
 }
@@ -206,9 +207,9 @@ TEST(TableEditor, ARecordThatGrowsOutOfItsPlaceMovesAfterEverythingAndItsOldPlac
   EXPECT_EQ(editor.table().record(4).values[1], static_cast<std::int32_t>(original.size()));
   EXPECT_EQ(editor.table().record(1), grown);
   ExpectBuiltReadsAsModel(editor);
-  const Bytes moved = WithRecordAt(
-      WithZeros(WithEntryAt(original, 1, original.size()), first, 24 + 2 * 8), original.size(),
-      grown);
+  const Bytes moved =
+      WithRecordAt(WithZeros(WithEntryAt(original, 1, original.size()), first, 24 + 2 * 8),
+                   original.size(), grown);
   EXPECT_EQ(Flat(editor), moved);
 
   // Now last in the file, it grows in place, and the file with it.
@@ -443,7 +444,7 @@ TEST(TableEditor, ACutSceneThatOnlyAPackageLeavesUnreadKeepsItsBytes) {
 
 // One random edit of a random cut-scene, or nothing where the chosen kind does not apply.
 std::optional<std::pair<int, CutSceneRecord>> RandomEdit(const CutSceneTable& table,
-                                                        std::mt19937& random) {
+                                                         std::mt19937& random) {
   const int number = static_cast<int>(random() % static_cast<unsigned>(table.recordCount)) + 1;
   CutSceneRecord record = table.record(number);
   const std::size_t actors = record.actorEntries.size();
@@ -466,9 +467,10 @@ std::optional<std::pair<int, CutSceneRecord>> RandomEdit(const CutSceneTable& ta
     }
     case 3:
     case 4: {
-      auto added = WithActorAdded(record, any(actors + 1), {static_cast<std::int32_t>(random()),
-                                                             static_cast<std::int16_t>(random()),
-                                                             static_cast<std::int16_t>(random())});
+      auto added =
+          WithActorAdded(record, any(actors + 1),
+                         {static_cast<std::int32_t>(random()), static_cast<std::int16_t>(random()),
+                          static_cast<std::int16_t>(random())});
       if (!added) return std::nullopt;
       return std::pair{number, std::move(added).value()};
     }
@@ -484,17 +486,17 @@ std::optional<std::pair<int, CutSceneRecord>> RandomEdit(const CutSceneTable& ta
 // Whether an edit of a cut-scene may change the byte at: where its record lay and now lies, as
 // long as the longer of the two; the record offsets of the cut-scenes that moved; and the bytes
 // that changed records read before, which become zero where no record reads them any longer.
-bool MayChange(std::size_t at, const CutSceneTable& before, const CutSceneTable& after,
-               int number, const EditOutcome& outcome) {
+bool MayChange(std::size_t at, const CutSceneTable& before, const CutSceneTable& after, int number,
+               const EditOutcome& outcome) {
   const auto within = [at](std::size_t start, std::size_t size) {
     return at >= start && at < start + size;
   };
   const auto oldOffset = static_cast<std::size_t>(before.entries[number - 1].recordOffset);
-  const std::size_t longer = std::max(RecordByteLength(before.record(number)),
-                                      RecordByteLength(after.record(number)));
+  const std::size_t longer =
+      std::max(RecordByteLength(before.record(number)), RecordByteLength(after.record(number)));
   if (within(oldOffset, longer)) return true;
-  if (outcome.moved &&
-      within(static_cast<std::size_t>(outcome.recordOffset), RecordByteLength(after.record(number)))) {
+  if (outcome.moved && within(static_cast<std::size_t>(outcome.recordOffset),
+                              RecordByteLength(after.record(number)))) {
     return true;
   }
   for (int each : outcome.cutScenesMoved) {
@@ -556,7 +558,9 @@ TEST(TableEditor, RandomEditsChangeOnlyTheirRecordsBytesAndUndoingThemAllGivesTh
       const auto byteAt = [](const Bytes& bytes, std::size_t at) {
         return at < bytes.size() ? bytes[at] : std::uint8_t{0};
       };
-      const auto differs = [&](std::size_t at) { return byteAt(previous, at) != byteAt(built, at); };
+      const auto differs = [&](std::size_t at) {
+        return byteAt(previous, at) != byteAt(built, at);
+      };
       for (std::size_t at = 0; at < std::max(previous.size(), built.size()); ++at) {
         if (differs(at)) {
           ASSERT_TRUE(MayChange(at, before, editor.table(), number, *outcome)) << "byte " << at;
@@ -575,8 +579,8 @@ TEST(TableEditor, RandomEditsChangeOnlyTheirRecordsBytesAndUndoingThemAllGivesTh
         alsoChanged.push_back(other);
         const std::size_t entry = 8 + 8 * static_cast<std::size_t>(other - 1);
         const auto place = static_cast<std::size_t>(before.entries[other - 1].recordOffset);
-        const std::size_t end = std::min(place + RecordByteLength(before.record(other)),
-                                         previous.size());
+        const std::size_t end =
+            std::min(place + RecordByteLength(before.record(other)), previous.size());
         // An entry or a record that ran past the end reads more of it where the file grew.
         const bool grown = built.size() > previous.size();
         bool cause = grown && (entry + 8 > previous.size() ||

@@ -304,8 +304,8 @@ class EditingTest : public QObject {
     }
     for (const EditCommandEntry& entry : kEditCommands) {
       QAction* command = fixture_->window->action(entry.command);
-      QCOMPARE(command->objectName(), QString::fromUtf8(entry.name.data(),
-                                                        static_cast<qsizetype>(entry.name.size())));
+      QCOMPARE(command->objectName(),
+               QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
       QVERIFY(!command->text().isEmpty());
     }
     ClickRow(cutScenes(), 4);
@@ -315,8 +315,8 @@ class EditingTest : public QObject {
       auto* object = qobject_cast<QComboBox*>(form->editor(0));
       QCOMPARE(Spoken(object->lineEdit()), QString("Object"));
       // Its caption is its label, for the bus as for the access key.
-      const auto labels = QAccessible::queryAccessibleInterface(object)->relations(
-          QAccessible::Label);
+      const auto labels =
+          QAccessible::queryAccessibleInterface(object)->relations(QAccessible::Label);
       QVERIFY(std::any_of(labels.begin(), labels.end(), [](const auto& relation) {
         return relation.first->text(QAccessible::Name) == "&Object" ||
                relation.first->text(QAccessible::Name) == "Object";

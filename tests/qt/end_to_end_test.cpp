@@ -9,10 +9,10 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -379,8 +379,8 @@ class EndToEndTest : public QObject {
     };
 
     // Cut-scene 3, its actor 1: "Rain Barrel", slot 18.
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down,
-                              Qt::Key_Down}) {
+    for (const Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down}) {
       press(key);
     }
     auto* actors = real.window.findChild<QListWidget*>("Actors");

@@ -58,7 +58,7 @@ class ScriptedMessages final : public MessageBoxes {
   struct Message {
     QString text;
     QString title;
-    bool windowVisible;  // whether the window was on screen when the message showed
+    bool windowVisible;   // whether the window was on screen when the message showed
     QStringList buttons;  // a question's
   };
 

@@ -26,18 +26,17 @@ std::unique_ptr<ObjectIdTables> Names() {
 
 TEST(EditForms, TheObjectFieldOffersNoneAndTheNamedSlotsOfTheGameVersion) {
   const auto names = Names();
-  EXPECT_EQ(ObjectChoices(4, *names),
-            (std::vector<ObjectChoice>{{-1, "None (slot -1)"},
-                                       {3, "Loom (slot 3)"},
-                                       {9, "Loom (slot 9)"},
-                                       {12, "Rain Barrel (slot 12)"}}));
+  EXPECT_EQ(ObjectChoices(4, *names), (std::vector<ObjectChoice>{{-1, "None (slot -1)"},
+                                                                 {3, "Loom (slot 3)"},
+                                                                 {9, "Loom (slot 9)"},
+                                                                 {12, "Rain Barrel (slot 12)"}}));
   EXPECT_EQ(ObjectChoices(5, *names),
             (std::vector<ObjectChoice>{{-1, "None (slot -1)"}, {0, "Lara (slot 0)"}}));
   const struct {
     std::int16_t slot;
     const char* text;
   } texts[] = {{12, "Rain Barrel (slot 12)"}, {7, "(slot 7)"},        {500, "(slot 500)"},
-               {501, "Unknown slot 501"},      {-2, "Unknown slot-2"}, {-1, "None (slot -1)"}};
+               {501, "Unknown slot 501"},     {-2, "Unknown slot-2"}, {-1, "None (slot -1)"}};
   for (const auto& each : texts) EXPECT_EQ(ObjectChoiceText(each.slot, 4, *names), each.text);
 }
 

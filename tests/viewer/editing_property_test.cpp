@@ -22,9 +22,8 @@ using nlohmann::json;
 json ListJson(const fs::path& file) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = cli::RunCutseq(std::vector<std::string>{"cutseq", "list", Utf8FromPath(file),
-                                                             "--json"},
-                                    out, err);
+  const int status = cli::RunCutseq(
+      std::vector<std::string>{"cutseq", "list", Utf8FromPath(file), "--json"}, out, err);
   EXPECT_EQ(status, 0) << err.str();
   return json::parse(out.str());
 }
@@ -102,7 +101,9 @@ TEST(EditingProperty, RandomEditsAndASaveListAsExactlyThoseEditsAndUndoneAllGive
       }
       Model model(start);
       std::mt19937 random(seed);
-      const auto any = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+      const auto any = [&](int count) {
+        return static_cast<int>(random() % static_cast<unsigned>(count));
+      };
       std::optional<int> cutScene;  // as the window selects them, from 1 and from 0
       std::optional<int> actor;
       const auto followWindow = [&] {
@@ -132,8 +133,8 @@ TEST(EditingProperty, RandomEditsAndASaveListAsExactlyThoseEditsAndUndoneAllGive
           record.frameCount = frames;
           record.values[3] = sound;
           window.frontEnd.AnswerForm([&](const EditForm& form) {
-            return std::optional(Answered(
-                form, {{"FrameCount", std::to_string(frames)}, {"SoundTrack", std::to_string(sound)}}));
+            return std::optional(Answered(form, {{"FrameCount", std::to_string(frames)},
+                                                 {"SoundTrack", std::to_string(sound)}}));
           });
           window.logic.EditMenu_Click(EditCommand::EditCutScene);
           model.Change(*cutScene, record);

@@ -90,8 +90,8 @@ TEST(Editing, BeforeAnyEditTheWindowShowsAndDoesWhatItDidWithoutEditing) {
   ASSERT_EQ(plain.logic.Form_Load(), LoadOutcome::Shown);
   EditingFixture editing;
   editing.Open();
-  for (ViewerFixture* fixture : {static_cast<ViewerFixture*>(&plain),
-                                 static_cast<ViewerFixture*>(&editing)}) {
+  for (ViewerFixture* fixture :
+       {static_cast<ViewerFixture*>(&plain), static_cast<ViewerFixture*>(&editing)}) {
     fixture->logic.CutSceneList_Click(0);
     fixture->logic.Actors_Click(1);
     fixture->logic.CutSceneList_Click(4);
@@ -234,9 +234,9 @@ TEST(Editing, AnActorsObjectIsChosenByNameOrSlotAndASlotOutsideTheNamesStaysUnle
   const FormField& object = fixture.frontEnd.forms()[0].fields[0];
   EXPECT_EQ(fixture.frontEnd.forms()[0].title, "Cut-scene 5, actor 1");
   EXPECT_EQ(object.text, "Unknown slot 900");
-  EXPECT_EQ(object.choices, (std::vector<std::string>{"None (slot -1)", "Lara5 (slot 0)",
-                                                      "Gu\xe9rard5 (slot 1)", "Last5 (slot 500)",
-                                                      "Unknown slot 900"}));
+  EXPECT_EQ(object.choices,
+            (std::vector<std::string>{"None (slot -1)", "Lara5 (slot 0)", "Gu\xe9rard5 (slot 1)",
+                                      "Last5 (slot 500)", "Unknown slot 900"}));
   EXPECT_EQ(fixture.FormTexts()["MeshCount"], "4");
   EXPECT_EQ(fixture.FormTexts()["FrameOffset"], "20");
   EXPECT_EQ(fixture.frontEnd.caption(Control::NumMeshes), " 6");
@@ -249,9 +249,12 @@ TEST(Editing, AnActorsObjectIsChosenByNameOrSlotAndASlotOutsideTheNamesStaysUnle
     std::int16_t slot;
     const char* row;
   } cases[] = {
-      {"gu\xc9rard5", 1, "Gu\xe9rard5"}, {"Last5 (slot 500)", 500, "Last5"},
-      {"7", 7, ""},                       {"(slot 0)", 0, "Lara5"},
-      {"none", -1, "None"},               {"-5", -5, "Unknown slot-5"},
+      {"gu\xc9rard5", 1, "Gu\xe9rard5"},
+      {"Last5 (slot 500)", 500, "Last5"},
+      {"7", 7, ""},
+      {"(slot 0)", 0, "Lara5"},
+      {"none", -1, "None"},
+      {"-5", -5, "Unknown slot-5"},
   };
   Bytes expected = Patched(SampleTable(), kRecord5 + 24 + 8 + 6, 6, 2);
   for (const auto& each : cases) {
@@ -499,7 +502,8 @@ TEST(Editing, AFailedSaveNamesTheFileAndKeepsTheEditsToBeSavedElsewhere) {
   fs::remove_all(elsewhere);
   fixture.frontEnd.AnswerClose(CloseAnswer::Save);
   EXPECT_FALSE(fixture.logic.Form_QueryUnload());
-  EXPECT_TRUE(fixture.lastMessage().starts_with("The table was not saved.")) << fixture.lastMessage();
+  EXPECT_TRUE(fixture.lastMessage().starts_with("The table was not saved."))
+      << fixture.lastMessage();
   EXPECT_EQ(fixture.title(), kMarkedTitle);
   EXPECT_EQ(FileBytes(fixture.opened), SampleTable());  // Save writes where it saved last
 }
