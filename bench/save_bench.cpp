@@ -85,11 +85,10 @@ int main(int argc, char** argv) {
   Opened package = Open(dir, "package.bin", thirty.bytes());
   if (!table.session || !package.session) return 1;
 
-  const std::pair<const char*, Opened*> saves[] = {{"SaveTable", &table},
-                                                   {"SavePackage", &package}};
-  for (const auto& [name, opened] : saves) {
+  for (Opened* opened : {&table, &package}) {
     const bool asPackage = opened == &package;
     const std::filesystem::path saved = dir / (asPackage ? "saved.pak" : "saved.bin");
+    const char* name = asPackage ? "SavePackage" : "SaveTable";
     benchmark::RegisterBenchmark(name, [opened, saved, asPackage](benchmark::State& state) {
       for (auto _ : state) {
         if (!opened->session->SaveTo(saved, asPackage)) {

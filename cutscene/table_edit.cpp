@@ -30,7 +30,8 @@ std::string JoinedList(const std::vector<std::string>& items) {
   return text;
 }
 
-// "4, 7 to 9 and 12": three or more numbers in a row as a range.
+}  // namespace
+
 std::string NumberList(const std::vector<int>& numbers) {
   std::vector<std::string> items;
   for (std::size_t first = 0; first < numbers.size();) {
@@ -45,6 +46,8 @@ std::string NumberList(const std::vector<int>& numbers) {
   }
   return JoinedList(items);
 }
+
+namespace {
 
 void CheckValue(TableField field, std::int64_t value) {
   const NumberRange range = RangeOf(field);

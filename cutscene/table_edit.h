@@ -79,6 +79,10 @@ struct Sharers {
 // "cut-scenes 4, 7 to 9 and 12, the header and entries 2 and 3 of the offset table".
 std::string DescribeSharers(const Sharers& sharers);
 
+// Numbers in ascending order as a sentence lists them: "4, 7 to 9 and 12", three or more in a
+// row as a range.
+std::string NumberList(const std::vector<int>& numbers);
+
 // How an edit whose bytes other parts read is made.
 enum class SharedEdit {
   // Every part that reads the bytes the edit changes reads the new bytes; a record that must move

@@ -79,7 +79,7 @@ std::string NumberAsTyped(std::int64_t value) { return std::to_string(value); }
 }  // namespace
 
 std::string ObjectChoiceText(std::int16_t slot, GameVersion version, const ObjectIdTables& names) {
-  const std::string row = ActorRow(slot, version, &names).value_or(std::string());
+  std::string row = ActorRow(slot, version, &names).value_or(std::string());
   if (slot != kNoObjectSlot && !NamesSlot(slot)) return row;
   const std::string number =
       std::string(texts::kSlotBefore) + std::to_string(slot) + std::string(texts::kSlotAfter);
@@ -118,23 +118,15 @@ Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, Game
   if (typed.empty()) return std::string("a name from the list or a slot number is needed");
   const std::string wanted = LowerCaseText(typed);
   if (wanted == LowerCaseText(texts::kNoObjectRow)) return kNoObjectSlot;
-  std::vector<std::int16_t> named;
+  std::vector<int> named;
   for (int slot = 0; slot < kObjectSlotCount; ++slot) {
-    const auto each = static_cast<std::int16_t>(slot);
-    if (LowerCaseText(names.ObjectName(version, each)) == wanted) named.push_back(each);
+    if (LowerCaseText(names.ObjectName(version, slot)) == wanted) named.push_back(slot);
   }
-  if (named.size() == 1) return named.front();
+  if (named.size() == 1) return static_cast<std::int16_t>(named.front());
   if (named.empty()) {
     return "no object of game version " + std::to_string(version) + " is named " + Quoted(typed);
   }
-  std::vector<std::string> slots;
-  for (const std::int16_t each : named) slots.push_back(std::to_string(each));
-  std::string list;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i > 0) list += i + 1 == slots.size() ? " and " : ", ";
-    list += slots[i];
-  }
-  return Quoted(typed) + " names slots " + list + "; choose one from the list";
+  return Quoted(typed) + " names slots " + NumberList(named) + "; choose one from the list";
 }
 
 EditForm CutSceneForm(const CutSceneRecord& record, int number) {

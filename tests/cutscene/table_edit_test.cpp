@@ -394,7 +394,7 @@ TEST(TableEditor, AnActorListCutByTheEndOfTheFileGrowsTheFileWhereItIsEdited) {
   const auto grown = editor.Apply(2, cut, SharedEdit::OwnCopy);
   ASSERT_TRUE(grown);
   EXPECT_FALSE(grown->moved);
-  EXPECT_EQ(editor.fileLength(), at + 24 + 5 * 8);
+  EXPECT_EQ(editor.fileLength(), at + 24 + std::size_t{5} * 8);
   EXPECT_EQ(Flat(editor), WithRecordAt(expected, at, cut));
   ExpectBuiltReadsAsModel(editor);
   editor.Undo();

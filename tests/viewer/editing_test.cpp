@@ -25,8 +25,8 @@ constexpr const char* kMarkedTitle = "*Cutseq editor";
 // Where the sample table's records lie: one after another from offset 360, the others in the
 // header (entry 0).
 constexpr std::size_t kRecord1 = 360;
-constexpr std::size_t kRecord2 = kRecord1 + 24 + 3 * 8;
-constexpr std::size_t kRecord5 = kRecord2 + 3 * 24;
+constexpr std::size_t kRecord2 = kRecord1 + 24 + std::size_t{3} * 8;
+constexpr std::size_t kRecord5 = kRecord2 + std::size_t{3} * 24;
 constexpr std::size_t kTableEnd = 600;
 
 struct EditingFixture : ViewerFixture {
