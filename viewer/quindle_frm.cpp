@@ -191,6 +191,10 @@ bool Quindle_Frm::StartEditing() {
     return false;
   }
   session_ = std::make_unique<EditSession>(std::move(session).value());
+  // The editing holds all that the window needs of the table file from now on, and a save must
+  // be able to replace it (or, for a package, its scratch file), which Windows refuses for a file
+  // that is open: the window lets it go.
+  table_->data.reset();
   return true;
 }
 

@@ -71,8 +71,9 @@ class Quindle_Frm {
   // The table file's path as the start-up chose it: the chosen plain table, or the scratch
   // file of a package; empty before the open dialog.
   const std::filesystem::path& tableFilePath() const { return tableFilePath_; }
-  // Whether the table file is open: from a successful start-up to Form_Unload.
-  bool tableFileIsOpen() const { return table_ != nullptr; }
+  // Whether the table file is open: from a successful start-up to Form_Unload, or to the first
+  // command that edits or saves, which reads what it needs of it first.
+  bool tableFileIsOpen() const { return table_ != nullptr && table_->data != nullptr; }
   // Whether the table has changes that are not saved.
   bool hasUnsavedChanges() const { return session_ != nullptr && session_->HasUnsavedChanges(); }
 

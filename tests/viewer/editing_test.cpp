@@ -142,8 +142,11 @@ TEST(Editing, ACutScenesFieldsChangeShowAtOnceAndSaveExactlyThoseBytes) {
   EditingFixture fixture;
   fixture.Open();
   fixture.Select(1);
+  EXPECT_TRUE(fixture.logic.tableFileIsOpen());
   fixture.frontEnd.AnswerForm({{"FrameCount", "130"}, {"SoundTrack", "-4"}, {"Value4", "9"}});
   fixture.logic.EditMenu_Click(EditCommand::EditCutScene);
+  // Read whole, it is let go, so that a save can replace it wherever it runs.
+  EXPECT_FALSE(fixture.logic.tableFileIsOpen());
 
   ASSERT_EQ(fixture.frontEnd.forms().size(), 1u);
   EXPECT_EQ(fixture.frontEnd.forms()[0].title, "Cut-scene 1");
