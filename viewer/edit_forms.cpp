@@ -12,12 +12,14 @@
 namespace quindle {
 namespace {
 
-struct CutSceneFormField {
+// A field of a form: its name, its caption, and the field of the table it shows.
+template <typename Field>
+struct FormFieldOf {
   std::string_view name;
   std::string_view caption;
-  RecordField field;
+  Field field;
 };
-constexpr std::array<CutSceneFormField, 6> kCutSceneFields{{
+constexpr std::array<FormFieldOf<RecordField>, 6> kCutSceneFields{{
     {"FrameCount", texts::kFrameCountField, RecordField::FrameCount},
     {"SoundTrack", texts::kSoundTrackField, RecordField::Value3},
     {"Value0", texts::kValue0Field, RecordField::Value0},
@@ -26,12 +28,7 @@ constexpr std::array<CutSceneFormField, 6> kCutSceneFields{{
     {"Value4", texts::kValue4Field, RecordField::Value4},
 }};
 
-struct ActorFormField {
-  std::string_view name;
-  std::string_view caption;
-  ActorField field;
-};
-constexpr std::array<ActorFormField, 3> kActorFields{{
+constexpr std::array<FormFieldOf<ActorField>, 3> kActorFields{{
     {"Object", texts::kObjectField, ActorField::ObjectSlot},
     {"MeshCount", texts::kMeshCountField, ActorField::MeshCount},
     {"FrameOffset", texts::kFrameOffsetField, ActorField::FrameOffset},
@@ -132,7 +129,7 @@ Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, Game
 EditForm CutSceneForm(const CutSceneRecord& record, int number) {
   EditForm form;
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number);
-  for (const CutSceneFormField& each : kCutSceneFields) {
+  for (const FormFieldOf<RecordField>& each : kCutSceneFields) {
     form.fields.push_back({std::string(each.name),
                            std::string(each.caption),
                            NumberAsTyped(FieldValue(record, each.field)),
@@ -152,7 +149,7 @@ EditForm ActorForm(const CutSceneRecord& record, int number, std::size_t index, 
   EditForm form;
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number) +
                std::string(texts::kActorFormTitle) + NumberText(static_cast<std::int64_t>(index));
-  for (const ActorFormField& each : kActorFields) {
+  for (const FormFieldOf<ActorField>& each : kActorFields) {
     FormField field{std::string(each.name),
                     std::string(each.caption),
                     NumberAsTyped(FieldValue(actor, each.field)),
