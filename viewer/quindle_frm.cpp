@@ -86,7 +86,10 @@ const CutSceneTable& Quindle_Frm::ShownTable() const {
 void Quindle_Frm::CutSceneList_Click(std::optional<int> row) {
   const bool listed = table_ != nullptr && row && *row >= 0 && *row < table_->table.recordCount;
   selectedCutScene_ = listed ? row : std::nullopt;
-  if (!selectedCutScene_) return;
+  if (!selectedCutScene_) {
+    ShowEditState();
+    return;
+  }
   const CutSceneView view =
       ViewCutScene(ShownTable(), *selectedCutScene_ + 1, gameVersion_, objectNames_.get());
 
