@@ -1,0 +1,29 @@
+// The viewer on Windows: starts the window on the settings in the system's registry and runs
+// until it is closed.
+
+#include "common/io.h"
+#include "settings/windows_registry.h"
+#include "viewer/quindle_frm.h"
+#include "win32/dialogs.h"
+#include "win32/win32_window.h"
+
+// Last: its macros take names that the headers above use.
+#include <windows.h>
+// The common controls; after <windows.h>, which they need.
+#include <commctrl.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  quindle::WindowsRegistry registry;
+  quindle::SystemFileDialog fileDialog;
+  quindle::SystemMessageBoxes messages;
+  quindle::Win32Window window(fileDialog, messages);
+  quindle::Quindle_Frm logic(registry, window, quindle::ExecutableDirectory());
+  window.SendEventsTo(logic);
+
+  const quindle::LoadOutcome outcome = logic.Form_Load();
+  if (outcome != quindle::LoadOutcome::Shown) return quindle::ExitStatusOf(outcome);
+  return window.RunMessageLoop();
+}
