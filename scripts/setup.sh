@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
   clang-format go-md2man dpkg-dev file
-  mingw-w64 libz-mingw-w64-dev wine64 googletest
+  mingw-w64 libz-mingw-w64-dev wine64 googletest librsvg2-bin icoutils nsis
   "$@"
 )
 
