@@ -1,6 +1,7 @@
 // Speed of the cut-scene readers against the work they cannot avoid:
-// - UnpackPak of a 1 MiB package from its file, against a bare uncompress of the same stream
-//   into a buffer allocated beforehand;
+// - UnpackPak of a 1 MiB package from its file, against what any program must do to unpack it:
+//   take a zeroed buffer of the declared size from the allocator, then inflate the same stream
+//   into it with one uncompress;
 // - ReadCutSceneRecords of a full table (44 records of 99 actors) from its file, against one
 //   read of the whole file into a buffer allocated beforehand; shown for information, since the
 //   reader reads each record's bytes on their own.
@@ -68,15 +69,20 @@ int main(int argc, char** argv) {
       benchmark::DoNotOptimize(table.value().data());
     }
   });
+  // A buffer of its own each time, as each unpacking has: fresh pages cost the system work that a
+  // buffer kept from the last round would hide. Zeroed, since the bytes that a short stream does
+  // not give must read as zero.
   benchmark::RegisterBenchmark("BareUncompress", [&](benchmark::State& state) {
-    Bytes table(kPackageTableSize);
     for (auto _ : state) {
+      const std::unique_ptr<Bytef, decltype(&std::free)> table(
+          static_cast<Bytef*>(std::calloc(kPackageTableSize, 1)), &std::free);
       uLongf length = kPackageTableSize;
-      if (::uncompress(table.data(), &length, stream.data(), stream.size()) != Z_OK) {
+      if (table == nullptr ||
+          ::uncompress(table.get(), &length, stream.data(), stream.size()) != Z_OK) {
         state.SkipWithError("the stream did not inflate");
         break;
       }
-      benchmark::DoNotOptimize(table.data());
+      benchmark::DoNotOptimize(table.get());
       benchmark::ClobberMemory();
     }
   });

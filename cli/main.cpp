@@ -4,8 +4,22 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/failure.h"
 #include "cli/system.h"
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
-  return quindle::cli::RunCutseq(quindle::cli::PrepareProgram(argc, argv), std::cout, std::cerr);
+#endif
+  namespace cli = quindle::cli;
+  const cli::StandardStreams streams;
+  const auto arguments = cli::ProgramArguments(argc, argv);
+  if (!arguments) {
+    cli::ReportError(std::cerr, arguments.error());
+    return cli::kExitUsage;
+  }
+  const int exitCode = cli::RunCutseq(arguments.value(), std::cout, std::cerr);
+  // Output that is still held (--help, say) must reach its reader before success is reported.
+  return exitCode == cli::kExitSuccess ? cli::FinishOutput(std::cout, std::cerr) : exitCode;
 }

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"
+#include "settings/utf16_text.h"
 
 namespace quindle::cli {
 namespace {
@@ -44,12 +45,55 @@ struct ListingLine {
   std::vector<std::string> cells;
 };
 
-std::vector<std::string> ValueCells(const RegistryValue& value) {
-  const bool terminated = !value.data.empty() && value.data.back() == 0;
-  const std::string text(value.data.begin(), value.data.end() - (terminated ? 1 : 0));
-  return {value.name.empty() ? "(default)" : QuotedText(value.name), TypeName(value.type),
-          QuotedText(text), terminated ? "terminating zero" : "no terminating zero"};
+std::string QuotedUtf16Text(std::u16string_view units) {
+  return '"' + VisibleUtf16Text(units) + '"';
 }
+
+// A name on a key's line: as it is, unless it holds what an escape shows (a quote, a control
+// character, a character outside Windows-1252); then quoted, with the escapes, so that the
+// backslash of an escape is never taken for the one that parts two names.
+std::string KeyNameText(std::u16string_view name) {
+  const std::string shown = VisibleUtf16Text(name);
+  return shown.find('\\') == std::string::npos ? shown : '"' + shown + '"';
+}
+
+std::vector<std::string> ValueCells(const ListedValue& value) {
+  return {value.name.empty() ? "(default)" : QuotedUtf16Text(value.name), TypeName(value.type),
+          QuotedUtf16Text(value.data),
+          value.terminated ? "terminating zero" : "no terminating zero"};
+}
+
+// The keys and values of a store file's content, as the listing shows those of the system's
+// registry.
+std::vector<ListedKey> ListedKeysOf(const RegistryContent& content) {
+  std::vector<ListedKey> keys;
+  ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
+    ListedKey& listed = keys.emplace_back();
+    for (std::size_t start = 0;;) {
+      const std::size_t end = path.find('\\', start);
+      listed.path.push_back(Utf16FromText(std::string_view(path).substr(start, end - start)));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    for (const RegistryValue& value : key.values()) {
+      const bool terminated = !value.data.empty() && value.data.back() == 0;
+      const std::string data(value.data.begin(), value.data.end() - (terminated ? 1 : 0));
+      listed.values.push_back(
+          {Utf16FromText(value.name), value.type, Utf16FromText(data), terminated});
+    }
+  });
+  return keys;
+}
+
+// How the listing shows names and texts, for its help.
+constexpr std::string_view kListingNotes =
+    "Names and texts are shown as the viewer reads them, in double quotes, with\n"
+    "control characters escaped (\\t, \\x01) and \\\\ for a backslash. A key name that\n"
+    "holds such an escape or a quote is shown in double quotes on its key's line.";
+constexpr std::string_view kSystemRegistryNotes =
+    "Characters that Windows-1252 lacks, which another program may have stored in\n"
+    "the registry, show as \\u and the four hex digits of each UTF-16 unit (\\u540d\n"
+    "for U+540D), so that two different names never look the same.";
 
 struct SettingsOptions {
   std::filesystem::path store = FileRegistry::DefaultStorePath();
@@ -59,14 +103,17 @@ struct SettingsOptions {
 // The viewer's key below HKEY_LOCAL_MACHINE (kObjectIdFileKey), which holds every setting.
 constexpr std::string_view kViewerSubKey = "Software\\Osmarin";
 
-// The keys and values of a registry's content, a key on each line and its values below it, in
-// columns.
-void PrintListing(const RegistryContent& content, std::ostream& out) {
+// The keys and values of a registry, a key on each line and its values below it, in columns.
+void PrintListing(const std::vector<ListedKey>& keys, std::ostream& out) {
   std::vector<ListingLine> lines;
-  ForEachShownKey(content, [&](const std::string& path, const RegistryKey& key) {
-    lines.push_back({Utf8FromText(path), {}});
-    for (const RegistryValue& value : key.values()) lines.push_back({{}, ValueCells(value)});
-  });
+  for (const ListedKey& key : keys) {
+    std::string path;
+    for (const std::u16string& name : key.path) {
+      path += (path.empty() ? "" : "\\") + KeyNameText(name);
+    }
+    lines.push_back({path, {}});
+    for (const ListedValue& value : key.values) lines.push_back({{}, ValueCells(value)});
+  }
   Columns columns;
   for (const ListingLine& line : lines) {
     if (!line.cells.empty()) columns.Add(line.cells);
@@ -132,13 +179,13 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
   std::error_code ignored;
   out << PathText(store) << ": registry store"
       << (std::filesystem::exists(store, ignored) ? "" : ", empty: no file yet") << '\n';
-  PrintListing(*content.value(), out);
+  PrintListing(ListedKeysOf(*content.value()), out);
   return kExitSuccess;
 }
 
 int ListSettings(const SystemRegistry& system, std::ostream& out, std::ostream& err) {
-  RegistryContent content;
-  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kViewerSubKey), content);
+  std::vector<ListedKey> keys;
+  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kViewerSubKey), keys);
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
     ReportError(err,
                 "cannot read " + std::string(kObjectIdFileKey) + ": " + system.describe(status));
@@ -146,7 +193,7 @@ int ListSettings(const SystemRegistry& system, std::ostream& out, std::ostream& 
   }
   out << system.name << ": " << kObjectIdFileKey
       << (status == ERROR_FILE_NOT_FOUND ? ", empty: no such key yet" : "") << '\n';
-  PrintListing(content, out);
+  PrintListing(keys, out);
   return kExitSuccess;
 }
 
@@ -194,6 +241,9 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run) {
       (systemRegistry ? "the " + systemRegistry->name + " itself" : PathText(options->store)) + ")";
   CLI::Option* listStore = AddPathOption(*settings, "--store", options->store, storeHelp);
   settings->require_subcommand(0, 1);
+  settings->footer(systemRegistry
+                       ? std::string(kListingNotes) + "\n" + std::string(kSystemRegistryNotes)
+                       : std::string(kListingNotes));
 
   CLI::App* setObjects = settings->add_subcommand(
       "set-objects-file", "Point the viewer at an object-ID file (Orvane4Objects.dat)");

@@ -5,7 +5,14 @@
 
 namespace quindle::cli {
 
-std::vector<std::string> PrepareProgram(int argc, char** argv) { return {argv, argv + argc}; }
+Result<std::vector<std::string>, std::string> ProgramArguments(int argc, ArgumentCharacter** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+// The streams are bytes already, written as they come.
+struct StandardStreams::Buffers {};
+StandardStreams::StandardStreams() = default;
+StandardStreams::~StandardStreams() = default;
 
 std::optional<SystemRegistry> OpenSystemRegistry() { return std::nullopt; }
 

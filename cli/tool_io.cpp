@@ -8,11 +8,6 @@
 namespace quindle::cli {
 namespace {
 
-// Standard input as a file of its own, so that a redirected file, a pipe and a terminal are each
-// read as the path of any other input would be.
-constexpr const char* kStandardInputFile = "/dev/stdin";
-constexpr const char* kStandardInputName = "standard input";
-
 // failure, naming the input at path.
 IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
   failure.path = ReportedInputPath(path);
@@ -24,9 +19,10 @@ IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
 bool IsStandardStream(const std::filesystem::path& path) { return path == kStandardStream; }
 
 bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output) {
-  if (IsStandardStream(input) || IsStandardStream(output)) return false;
-  std::error_code ignored;
-  return std::filesystem::equivalent(input, output, ignored);
+  if (IsStandardStream(output)) return false;
+  // "build - -o doc.json < doc.json" would replace the document it reads.
+  if (IsStandardStream(input)) return IsStandardInputFile(output);
+  return IsSameFile(input, output);
 }
 
 std::filesystem::path ReportedInputPath(const std::filesystem::path& path) {
@@ -40,9 +36,7 @@ std::string InputText(const std::filesystem::path& path) {
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenToolInput(
     const std::filesystem::path& path) {
   if (!IsStandardStream(path)) return OpenInput(path);
-  auto input = OpenInput(kStandardInputFile);
-  if (!input) return NamingInput(input.error(), path);
-  return input;
+  return OpenStandardInput();
 }
 
 Result<Bytes, IoFailure> ReadWholeInput(const std::filesystem::path& path,

@@ -19,8 +19,9 @@ inline constexpr std::string_view kStandardStream = "-";
 
 bool IsStandardStream(const std::filesystem::path& path);
 
-// Whether the output at path names the same file as the input, which writing it would change.
-// Standard streams never do.
+// Whether the output at path names the same file as the input, which writing it would change:
+// under the same name or another, or as the file that standard input ("-") is redirected from.
+// Standard output never does.
 bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output);
 
 // The path that failures about the input at path name: "standard input" for "-".
@@ -31,7 +32,7 @@ std::string InputText(const std::filesystem::path& path);
 
 // Opens an input for reading, never creating or changing it. A regular file is read where it
 // lies; a pipe, FIFO or character device is read to its end first, without ever waiting for a
-// FIFO that no program writes to.
+// FIFO that no program writes to. "-" is the process's standard input itself, whatever it is.
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenToolInput(
     const std::filesystem::path& path);
 

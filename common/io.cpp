@@ -119,6 +119,12 @@ std::string DescribeIoFailure(const IoFailure& failure) {
     case IoError::AccessDenied:
       reason = "access denied";
       break;
+    case IoError::InUse:
+      reason = "another program has it open";
+      break;
+    case IoError::InvalidName:
+      reason = "the name is not a valid Windows file name";
+      break;
     case IoError::IsDirectory:
       reason = "it is a folder, not a file";
       break;
@@ -193,28 +199,46 @@ Result<std::size_t, IoFailure> DiskFile::ReadAt(std::uint64_t offset,
   return file_->ReadAt(offset, out);
 }
 
-Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesystem::path& path,
-                                                               std::uint64_t maxStreamBytes) {
-  auto file = platform::SystemFile::Open(path, platform::OpenMode::Read, IoOperation::Open, path);
-  if (!file) return file.error();
-  auto kind = file->Kind();
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> detail::InputOf(
+    platform::SystemFile&& file, const std::filesystem::path& path, std::uint64_t maxStreamBytes) {
+  auto kind = file.Kind();
   if (!kind) return kind.error();
   switch (kind.value()) {
     case platform::FileKind::Regular:
       return std::unique_ptr<RandomAccessFile>(
-          new DiskFile(std::make_unique<platform::SystemFile>(std::move(file).value()), path));
+          new DiskFile(std::make_unique<platform::SystemFile>(std::move(file)), path));
     case platform::FileKind::Fifo:
     case platform::FileKind::CharacterDevice:
-      return ReadStreamWhole(file.value(), kind.value(), path, maxStreamBytes)
-          .transform([](Bytes bytes) {
-            return std::unique_ptr<RandomAccessFile>(
-                std::make_unique<MemoryFile>(std::move(bytes)));
-          });
+      return ReadStreamWhole(file, kind.value(), path, maxStreamBytes).transform([](Bytes bytes) {
+        return std::unique_ptr<RandomAccessFile>(std::make_unique<MemoryFile>(std::move(bytes)));
+      });
     case platform::FileKind::Directory:
     case platform::FileKind::Other:
       break;
   }
   return KindFailure(kind.value(), path);
+}
+
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(const std::filesystem::path& path,
+                                                               std::uint64_t maxStreamBytes) {
+  auto file = platform::SystemFile::Open(path, platform::OpenMode::Read, IoOperation::Open, path);
+  if (!file) return file.error();
+  return detail::InputOf(std::move(file).value(), path, maxStreamBytes);
+}
+
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenStandardInput(
+    std::uint64_t maxStreamBytes) {
+  return detail::InputOf(platform::SystemFile::StandardInput(), kStandardInputName, maxStreamBytes);
+}
+
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const auto identity = platform::IdentityOf(a);
+  return identity && identity == platform::IdentityOf(b);
+}
+
+bool IsStandardInputFile(const std::filesystem::path& path) {
+  const auto identity = platform::SystemFile::StandardInput().Identity();
+  return identity && identity == platform::IdentityOf(path);
 }
 
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,
@@ -318,6 +342,11 @@ std::optional<FileLock> FileLock::TakeSharedIfThere(const std::filesystem::path&
 
 FileLock::FileLock(std::unique_ptr<platform::SystemFile> file) : file_(std::move(file)) {}
 FileLock::FileLock(FileLock&& other) noexcept = default;
-FileLock::~FileLock() = default;
+
+FileLock::~FileLock() {
+  // Released before the file closes: Windows leaves a lock that only the closing ends in place
+  // for a time of its own choosing.
+  if (file_) static_cast<void>(file_->Unlock());
+}
 
 }  // namespace quindle

@@ -75,6 +75,8 @@ enum class IoOperation { Open, Read, Write };
 enum class IoError {
   NotFound,      // no such file or folder
   AccessDenied,  // permissions, or a read-only file system
+  InUse,         // another program has the file open, without sharing it, or has it locked
+  InvalidName,   // the name is not one the file system takes (Windows: "a|b.bin", "*.bin")
   IsDirectory,   // the path names a folder
   NotRegular,    // the path names a device, a pipe or another special file
   NoMemory,      // the file is too large to hold in memory
@@ -126,6 +128,13 @@ enum class MissingFile {
   CreateEmpty,  // create an empty file and open it
 };
 
+namespace detail {
+// The input that OpenInput and OpenStandardInput give for a file opened as path.
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> InputOf(platform::SystemFile&& file,
+                                                             const std::filesystem::path& path,
+                                                             std::uint64_t maxStreamBytes);
+}  // namespace detail
+
 // A regular file on disk, opened for reading only; closed when the object goes.
 class DiskFile final : public RandomAccessFile {
  public:
@@ -144,13 +153,17 @@ class DiskFile final : public RandomAccessFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  friend Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
-      const std::filesystem::path& path, std::uint64_t maxStreamBytes);
+  friend Result<std::unique_ptr<RandomAccessFile>, IoFailure> detail::InputOf(
+      platform::SystemFile&& file, const std::filesystem::path& path, std::uint64_t maxStreamBytes);
   DiskFile(std::unique_ptr<platform::SystemFile> file, std::filesystem::path path);
 
   std::unique_ptr<platform::SystemFile> file_;
   std::filesystem::path path_;
 };
+
+// The names that failures give the process's standard streams.
+inline constexpr const char* kStandardInputName = "standard input";
+inline constexpr const char* kStandardOutputName = "standard output";
 
 // The most that OpenInput holds of a stream: more than any of cutseq's inputs needs.
 inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
@@ -168,6 +181,20 @@ inline constexpr std::uint64_t kMaxStreamInput = std::uint64_t{1} << 30;
 // empty file.
 Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenInput(
     const std::filesystem::path& path, std::uint64_t maxStreamBytes = kMaxStreamInput);
+
+// The process's standard input, read as OpenInput reads a path, from the handle the process was
+// given (never through a name such as /dev/stdin, which Windows has not): a redirected file
+// where it lies, a pipe or a terminal to its end. Failures name kStandardInputName.
+Result<std::unique_ptr<RandomAccessFile>, IoFailure> OpenStandardInput(
+    std::uint64_t maxStreamBytes = kMaxStreamInput);
+
+// Whether two paths lead to one file, by name, through links or by another name of the same file
+// (device and inode, or volume and file index). A named pipe is never opened to find out, since
+// opening it would connect to its server.
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether standard input is the regular file at path, as "< path" makes it.
+bool IsStandardInputFile(const std::filesystem::path& path);
 
 // Reads exactly out.size() bytes at offset; bytes past the end of the file read as zero.
 Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t offset,
@@ -193,7 +220,7 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes);
 
 // Writes all bytes to the process's standard output, for outputs named "-"; failures name the
-// path "standard output".
+// path kStandardOutputName.
 Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
 
 // The folder that holds the running program's executable.

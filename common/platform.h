@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -22,6 +23,14 @@ enum class FileKind {
   Fifo,             // a pipe or a FIFO
   CharacterDevice,  // a terminal, /dev/null and the like
   Other,            // a socket, a block device and the like
+};
+
+// Where a file lies: its device (volume) and its number there (inode, file index). Two names
+// with one identity lead to one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // How a file is opened. No way of opening waits for another program: a FIFO is opened without
@@ -45,7 +54,9 @@ class SystemFile {
   // writing; where the folder takes no new file, the failure says why.
   static Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> CreateTemporary(
       const std::filesystem::path& folder, unsigned mode, const std::filesystem::path& reportAs);
-  // The process's standard output.
+  // The process's standard input and output, as the process was given them: a file, a pipe, a
+  // terminal or a console. Closing one leaves the process's own stream open.
+  static SystemFile StandardInput();
   static SystemFile StandardOutput();
 
   SystemFile(SystemFile&& other) noexcept;
@@ -55,6 +66,8 @@ class SystemFile {
   ~SystemFile();
 
   Result<FileKind, IoFailure> Kind() const;
+  // The identity of the file on a disk that this is; nullopt for a stream or a device.
+  std::optional<FileIdentity> Identity() const;
   Result<std::uint64_t, IoFailure> Size() const;
   // Reads up to out.size() bytes at offset; fewer only where the file ends.
   Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
@@ -66,8 +79,9 @@ class SystemFile {
   // Cuts a file to length bytes.
   Status<IoFailure> Truncate(std::uint64_t length) const;
   // Takes a lock on the whole file, exclusive or shared with other shared holders, waiting for
-  // any holder that it cannot share with; the lock goes with the file's closing.
+  // any holder that it cannot share with, until Unlock().
   Status<IoFailure> Lock(bool exclusive) const;
+  Status<IoFailure> Unlock() const;
   // Flushes what was written to the disk.
   Status<IoFailure> FlushToDisk() const;
   // Closes the file and says whether the system kept all that was written.
@@ -89,13 +103,19 @@ struct PathInfo {
 Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
                                         const std::filesystem::path& reportAs);
 
+// The identity of the file at path, following links; nullopt where nothing is there, and for a
+// named pipe, which opening to ask would connect to its server.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
 // Whether this process may write the file at path, by its permissions.
 bool MayWrite(const std::filesystem::path& path);
 
 // The permission bits that a new file gets by default.
 unsigned DefaultFileMode();
 
-// Puts the file at from in the place of the one at to, in one step; makes the change durable.
+// Puts the file at from in the place of the one at to, in one step. An existing file at to is
+// replaced as the system replaces a file: the new one keeps what the system keeps with the old
+// (on Windows its attributes, creation time, access list and streams).
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::filesystem::path& reportAs);
 
@@ -112,5 +132,12 @@ Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folde
 
 // The system's own text for an error code of IoFailure::systemError.
 std::string SystemErrorText(int systemError);
+
+#ifdef _WIN32
+// path as the system's calls take it: as given where its full path is shorter than MAX_PATH
+// characters; else absolute, in the "\\?\" form that lifts the limit. Device and pipe names
+// ("\\.\pipe\x") and a path in the "\\?\" form already stay as they are.
+std::wstring SystemPath(const std::filesystem::path& path);
+#endif
 
 }  // namespace quindle::platform

@@ -57,6 +57,11 @@ FileKind KindOfMode(mode_t mode) {
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+FileIdentity IdentityOfStatus(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
 // Keeps a reader that goes away from ending the program with SIGPIPE while this thread writes:
 // the write then fails with EPIPE, and the signal it raised is taken back before SIGPIPE is let
 // through again. A SIGPIPE that was already waiting stays for the program.
@@ -139,9 +144,13 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
   return std::pair{std::move(file), std::move(temporary)};
 }
 
+// Duplicates, so that closing one leaves the process's own stream open.
+SystemFile SystemFile::StandardInput() {
+  return SystemFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), kStandardInputName);
+}
+
 SystemFile SystemFile::StandardOutput() {
-  // A duplicate, so that closing it leaves the process's standard output open.
-  return SystemFile(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), "standard output");
+  return SystemFile(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), kStandardOutputName);
 }
 
 SystemFile::SystemFile(SystemFile&& other) noexcept
@@ -166,6 +175,12 @@ Result<FileKind, IoFailure> SystemFile::Kind() const {
     return FailureFromErrno(IoOperation::Open, reportAs_, errno);
   }
   return KindOfMode(info.st_mode);
+}
+
+std::optional<FileIdentity> SystemFile::Identity() const {
+  struct stat info {};
+  if (::fstat(Descriptor(handle_), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return IdentityOfStatus(info);
 }
 
 Result<std::uint64_t, IoFailure> SystemFile::Size() const {
@@ -234,6 +249,13 @@ Status<IoFailure> SystemFile::Lock(bool exclusive) const {
   return kOk;
 }
 
+Status<IoFailure> SystemFile::Unlock() const {
+  if (::flock(Descriptor(handle_), LOCK_UN) != 0) {
+    return FailureFromErrno(IoOperation::Write, reportAs_, errno);
+  }
+  return kOk;
+}
+
 Status<IoFailure> SystemFile::FlushToDisk() const {
   if (::fsync(Descriptor(handle_)) != 0) {
     return FailureFromErrno(IoOperation::Write, reportAs_, errno);
@@ -253,6 +275,12 @@ Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
   if (::stat(path.c_str(), &info) != 0)
     return FailureFromErrno(IoOperation::Write, reportAs, errno);
   return PathInfo{KindOfMode(info.st_mode), static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOfStatus(info);
 }
 
 bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }

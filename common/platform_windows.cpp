@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/platform.h"
 
 // Included last: its macros take names that other headers use.
 #include <windows.h>
-// The user's known folders; after <windows.h>, which it needs.
+// Access lists, and the user's known folders; after <windows.h>, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 // The system's ReplaceFile is not used here; platform.h's function of that name is defined below.
 #undef ReplaceFile
@@ -29,15 +33,19 @@ IoError ErrorFromCode(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_INVALID_DRIVE:
       return IoError::NotFound;
+    case ERROR_INVALID_NAME:  // "a|b.bin", "*.bin", "a<b>.bin"
+      return IoError::InvalidName;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
+      return IoError::AccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return IoError::AccessDenied;
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:  // the replaced file is open without sharing deletion
+    case ERROR_PIPE_BUSY:                  // every instance of a named pipe serves a program
+      return IoError::InUse;
     case ERROR_DIRECTORY:
       return IoError::IsDirectory;
     case ERROR_DISK_FULL:
@@ -67,6 +75,62 @@ bool IsDirectoryAttribute(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Shared in every way, so that another program may read, write or replace a file while it is
+// open here.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The path as the system gives it back in full: absolute, with backslashes, "." and ".." gone.
+std::wstring FullPath(const std::filesystem::path& path) {
+  const std::wstring& given = path.native();
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return given;  // the calls that take it say what is wrong with it
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view start) {
+  return text.size() >= start.size() &&
+         ::CompareStringOrdinal(text.data(), static_cast<int>(start.size()), start.data(),
+                                static_cast<int>(start.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Names of the system's own namespaces, which the system takes as they are.
+bool IsDeviceOrExtendedForm(std::wstring_view path) {
+  return path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)");
+}
+
+// Whether a full path is too long for the system's calls in any form but "\\?\".
+bool NeedsExtendedForm(std::wstring_view full) {
+  return full.size() >= MAX_PATH && !IsDeviceOrExtendedForm(full);
+}
+
+std::wstring ExtendedForm(std::wstring_view full) {
+  if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + std::wstring(full.substr(2));
+  return LR"(\\?\)" + std::wstring(full);
+}
+
+// The full form of path, for the calls that need an absolute path (Wine's ReplaceFileW takes no
+// other), in the "\\?\" form where it is long: the program builds such paths itself, adding a
+// temporary name of about 30 characters to the output's folder.
+std::wstring FullSystemPath(const std::filesystem::path& path) {
+  const std::wstring full = FullPath(path);
+  return NeedsExtendedForm(full) ? ExtendedForm(full) : full;
+}
+
+// A named pipe (\\.\pipe\x): opening one, even only to ask what it is, connects to its server,
+// which then serves that opening instead of the one that was meant.
+bool IsPipeName(const std::filesystem::path& path) {
+  const std::wstring full = FullPath(path);
+  return StartsWithNoCase(full, LR"(\\.\pipe\)") || StartsWithNoCase(full, LR"(\\?\pipe\)");
+}
+
 Result<FileKind, IoFailure> KindOf(HANDLE handle, const std::filesystem::path& reportAs) {
   switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK: {
@@ -89,6 +153,102 @@ Result<FileKind, IoFailure> KindOf(HANDLE handle, const std::filesystem::path& r
 // Reads and writes go in pieces that a DWORD count can give.
 constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
 
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// A duplicate of one of the process's standard handles, so that closing it leaves the process's
+// own open; INVALID_HANDLE_VALUE where the process has none, which the first call then reports.
+HANDLE DuplicateStandardHandle(DWORD which) {
+  HANDLE duplicate = INVALID_HANDLE_VALUE;
+  const HANDLE process = ::GetCurrentProcess();
+  if (!::DuplicateHandle(process, ::GetStdHandle(which), process, &duplicate, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return duplicate;
+}
+
+// The attributes that a file's owner or another program gave it (attrib +h +s), which its new
+// content keeps. The archive attribute is set whatever the old file had: the content is new
+// since any backup.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the replacement the replaced file's attributes and creation time before it takes the
+// old file's place. ReplaceFileW carries them itself on Windows; this way the new file has them
+// also where a replace carries less (Wine's keeps neither).
+void CarryOverAttributes(const std::wstring& replaced, const std::wstring& replacement) {
+  WIN32_FILE_ATTRIBUTE_DATA old{};
+  if (!::GetFileAttributesExW(replaced.c_str(), GetFileExInfoStandard, &old)) return;
+  const HANDLE handle = ::CreateFileW(replacement.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FILE_BASIC_INFO info{};  // times of zero stay as they are
+  info.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+  info.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
+  info.FileAttributes = (old.dwFileAttributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+  ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+  ::CloseHandle(handle);
+}
+
+// The access list of the file at path as text, to tell two apart; nullopt where the file
+// system keeps none.
+std::optional<std::wstring> AccessListText(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  wchar_t* text = nullptr;
+  std::optional<std::wstring> access;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    access = text;
+  }
+  ::LocalFree(text);
+  ::LocalFree(descriptor);
+  return access;
+}
+
+// Whether the file at path has data streams besides its content.
+bool HasAlternateStreams(const std::wstring& path) {
+  WIN32_FIND_STREAM_DATA stream{};
+  const HANDLE streams = ::FindFirstStreamW(path.c_str(), FindStreamInfoStandard, &stream, 0);
+  if (streams == INVALID_HANDLE_VALUE) return false;
+  bool alternate = false;
+  do {
+    alternate = std::wstring_view(stream.cStreamName) != L"::$DATA";
+  } while (!alternate && ::FindNextStreamW(streams, &stream));
+  ::FindClose(streams);
+  return alternate;
+}
+
+// Replaces the file at replaced by the one at replacement (full paths), or gives the system's
+// code. A rename over the old file is one step, after which the name leads to the new file
+// whole; it keeps the new file's access list and streams, though. Where the old file's differ
+// from what a new file in its folder gets, ReplaceFileW keeps them instead, which Windows does
+// by merging them into the new file and then renaming it in one step (Wine's renames the old
+// file away first).
+DWORD ReplaceOnce(const std::wstring& replacement, const std::wstring& replaced) {
+  const bool exists = ::GetFileAttributesW(replaced.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (exists) CarryOverAttributes(replaced, replacement);
+  if (exists &&
+      (AccessListText(replaced) != AccessListText(replacement) || HasAlternateStreams(replaced))) {
+    return ::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)
+               ? ERROR_SUCCESS
+               : ::GetLastError();
+  }
+  return ::MoveFileExW(replacement.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? ERROR_SUCCESS
+             : ::GetLastError();
+}
+
 }  // namespace
 
 Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path, OpenMode mode,
@@ -106,18 +266,20 @@ Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path
       access = GENERIC_WRITE;
       break;
   }
-  // Shared in every way, so that another program may read, write or replace the file while it
-  // is open here. FILE_FLAG_BACKUP_SEMANTICS opens a folder too, which Kind() then names.
-  const HANDLE handle = ::CreateFileW(
-      path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::wstring systemPath = SystemPath(path);
+  const HANDLE handle = ::CreateFileW(systemPath.c_str(), access, kShareAll, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    // A named pipe that no program serves.
-    if (error == ERROR_PIPE_BUSY || error == ERROR_PIPE_NOT_CONNECTED) {
-      return IoFailure{operation, IoError::NoReader, reportAs, static_cast<int>(error)};
+    // A named pipe whose server has ended the last connection.
+    if (error == ERROR_PIPE_NOT_CONNECTED) {
+      const IoError code = mode == OpenMode::WriteExisting ? IoError::NoReader : IoError::NoWriter;
+      return IoFailure{operation, code, reportAs, static_cast<int>(error)};
     }
-    if (error == ERROR_ACCESS_DENIED && IsDirectoryAttribute(::GetFileAttributesW(path.c_str()))) {
+    // Windows opens a folder only for a caller that asks for the rights to back it up, which
+    // nothing here needs; the folder is told by its attribute instead.
+    if (error == ERROR_ACCESS_DENIED &&
+        IsDirectoryAttribute(::GetFileAttributesW(systemPath.c_str()))) {
       return IoFailure{operation, IoError::IsDirectory, reportAs, static_cast<int>(error)};
     }
     return FailureFromCode(operation, reportAs, error);
@@ -132,7 +294,7 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
     const std::wstring name = L".quindle-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                               std::to_wstring(::GetTickCount64()) + L"-" +
                               std::to_wstring(counter++);
-    std::filesystem::path temporary = folder / name;
+    std::filesystem::path temporary = FullSystemPath(folder / name);
     // The permission bits that Windows has are the read-only attribute; this handle may write
     // even a file that it creates read-only.
     const DWORD attributes = (mode & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
@@ -147,15 +309,12 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
   }
 }
 
+SystemFile SystemFile::StandardInput() {
+  return SystemFile(Integer(DuplicateStandardHandle(STD_INPUT_HANDLE)), kStandardInputName);
+}
+
 SystemFile SystemFile::StandardOutput() {
-  // A duplicate, so that closing it leaves the process's standard output open.
-  HANDLE duplicate = INVALID_HANDLE_VALUE;
-  const HANDLE process = ::GetCurrentProcess();
-  if (!::DuplicateHandle(process, ::GetStdHandle(STD_OUTPUT_HANDLE), process, &duplicate, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-    duplicate = INVALID_HANDLE_VALUE;
-  }
-  return SystemFile(Integer(duplicate), "standard output");
+  return SystemFile(Integer(DuplicateStandardHandle(STD_OUTPUT_HANDLE)), kStandardOutputName);
 }
 
 SystemFile::SystemFile(SystemFile&& other) noexcept
@@ -175,6 +334,10 @@ SystemFile::~SystemFile() {
 }
 
 Result<FileKind, IoFailure> SystemFile::Kind() const { return KindOf(Handle(handle_), reportAs_); }
+
+std::optional<FileIdentity> SystemFile::Identity() const {
+  return IdentityOfHandle(Handle(handle_));
+}
 
 Result<std::uint64_t, IoFailure> SystemFile::Size() const {
   LARGE_INTEGER size{};
@@ -212,8 +375,12 @@ Result<std::size_t, IoFailure> SystemFile::ReadNext(std::span<std::uint8_t> out)
   const auto piece = static_cast<DWORD>(std::min(out.size(), kLargestPiece));
   if (!::ReadFile(Handle(handle_), out.data(), piece, &got, nullptr)) {
     const DWORD error = ::GetLastError();
-    // The writing end of a pipe was closed: the stream has ended.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return std::size_t{0};
+    // The writing end of a pipe was closed, or a named pipe's server ended the connection
+    // (DisconnectNamedPipe) once it had written all: the stream has ended.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+        error == ERROR_HANDLE_EOF) {
+      return std::size_t{0};
+    }
     return FailureFromCode(IoOperation::Read, reportAs_, error);
   }
   return static_cast<std::size_t>(got);
@@ -225,8 +392,10 @@ Status<IoFailure> SystemFile::WriteAll(std::span<const std::uint8_t> bytes) cons
     const auto piece = static_cast<DWORD>(std::min(bytes.size(), kLargestPiece));
     if (!::WriteFile(Handle(handle_), bytes.data(), piece, &written, nullptr)) {
       const DWORD error = ::GetLastError();
-      // The pipe's reader went away while the bytes were being written.
-      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+      // The pipe's reader went away, closing its end or ending the connection, while the bytes
+      // were being written.
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+          error == ERROR_PIPE_NOT_CONNECTED) {
         return IoFailure{IoOperation::Write, IoError::NoReader, reportAs_, static_cast<int>(error)};
       }
       return FailureFromCode(IoOperation::Write, reportAs_, error);
@@ -254,6 +423,14 @@ Status<IoFailure> SystemFile::Lock(bool exclusive) const {
   return kOk;
 }
 
+Status<IoFailure> SystemFile::Unlock() const {
+  OVERLAPPED whole{};
+  if (!::UnlockFileEx(Handle(handle_), 0, MAXDWORD, MAXDWORD, &whole)) {
+    return LastFailure(IoOperation::Write, reportAs_);
+  }
+  return kOk;
+}
+
 Status<IoFailure> SystemFile::FlushToDisk() const {
   if (!::FlushFileBuffers(Handle(handle_))) return LastFailure(IoOperation::Write, reportAs_);
   return kOk;
@@ -269,16 +446,18 @@ Status<IoFailure> SystemFile::Close() {
 
 Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
                                         const std::filesystem::path& reportAs) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  // Written into as it stands, like a FIFO; never opened to ask.
+  if (IsPipeName(path)) return PathInfo{FileKind::Fifo, 0666};
+  const std::wstring systemPath = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastFailure(IoOperation::Write, reportAs);
   // Read-only is the file's attribute; other users' rights are the folder's and the file's
   // access lists, which the system applies when the file is opened.
   const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
   if (IsDirectoryAttribute(attributes)) return PathInfo{FileKind::Directory, mode};
-  // A device or pipe name (\\.\pipe\x, NUL) is no file on a disk; opening tells which it is.
+  // A device name (NUL, COM1) is no file on a disk; opening it without rights tells which it is.
   const HANDLE handle =
-      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      ::CreateFileW(systemPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return PathInfo{FileKind::Regular, mode};
   auto kind = KindOf(handle, reportAs);
   ::CloseHandle(handle);
@@ -286,30 +465,88 @@ Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
   return PathInfo{kind.value(), mode};
 }
 
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+  if (IsPipeName(path)) return std::nullopt;
+  const HANDLE handle =
+      ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto identity = IdentityOfHandle(handle);
+  ::CloseHandle(handle);
+  return identity;
+}
+
 bool MayWrite(const std::filesystem::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 unsigned DefaultFileMode() { return 0666; }
 
+namespace {
+
+// The code that says why a replace was refused as access denied: a file that another program
+// holds open without sharing its deletion gives that code as well as one that this user may not
+// replace, and only opening it for deletion tells the two apart.
+DWORD WhyReplaceWasDenied(const std::wstring& replaced) {
+  const HANDLE handle =
+      ::CreateFileW(replaced.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+  ::CloseHandle(handle);
+  return ERROR_ACCESS_DENIED;
+}
+
+// A function of a library of the system that is loaded only where it is called.
+template <typename Function>
+Function LoadedFunction(HMODULE library, const char* name) {
+  return library == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+// The folder that the system knows by that role. The shell's libraries that tell it are loaded
+// here alone: linked to the program, they would be loaded at each of its starts, which they make
+// a third slower (cutseq.exe under Wine), for a folder that is seldom asked for.
+std::filesystem::path KnownFolder(REFKNOWNFOLDERID role) {
+  const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const HMODULE com = ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto knownFolderPath =
+      LoadedFunction<HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*)>(
+          shell, "SHGetKnownFolderPath");
+  const auto freeTaskMemory = LoadedFunction<void(WINAPI*)(LPVOID)>(com, "CoTaskMemFree");
+  std::filesystem::path folder;
+  if (knownFolderPath != nullptr && freeTaskMemory != nullptr) {
+    wchar_t* known = nullptr;
+    if (knownFolderPath(role, 0, nullptr, &known) == S_OK) folder = known;
+    freeTaskMemory(known);
+  }
+  if (com != nullptr) ::FreeLibrary(com);
+  if (shell != nullptr) ::FreeLibrary(shell);
+  return folder;
+}
+
+}  // namespace
+
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::filesystem::path& reportAs) {
-  // Write-through: the call returns once the move is on the disk.
+  // The new file's bytes are on the disk before this (FlushToDisk): whichever file the name
+  // then leads to is whole. The replace itself is recorded by the file system's journal.
+  const std::wstring replacement = FullSystemPath(from);
+  const std::wstring replaced = FullSystemPath(to);
   for (int attempt = 1;; ++attempt) {
-    if (::MoveFileExW(from.c_str(), to.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return kOk;
+    const DWORD error = ReplaceOnce(replacement, replaced);
+    if (error == ERROR_SUCCESS) return kOk;
+    // Another program has the file open, or removed it in between: tried again.
+    const bool tryAgain = ErrorFromCode(error) == IoError::InUse || error == ERROR_ACCESS_DENIED ||
+                          error == ERROR_FILE_NOT_FOUND;
+    if (!tryAgain || attempt == kReplaceAttempts) {
+      return FailureFromCode(IoOperation::Write, reportAs,
+                             error == ERROR_ACCESS_DENIED ? WhyReplaceWasDenied(replaced) : error);
     }
-    const DWORD error = ::GetLastError();
-    const bool heldOpen = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    if (!heldOpen || attempt == kReplaceAttempts)
-      return FailureFromCode(IoOperation::Write, reportAs, error);
     ::Sleep(kReplaceRetryMilliseconds);
   }
 }
 
-void RemoveFile(const std::filesystem::path& path) { ::DeleteFileW(path.c_str()); }
+void RemoveFile(const std::filesystem::path& path) { ::DeleteFileW(SystemPath(path).c_str()); }
 
 std::filesystem::path ExecutableDirectory() {
   std::vector<wchar_t> name(MAX_PATH);
@@ -338,20 +575,14 @@ std::filesystem::path UserFolderBase(UserFolderKind kind) {
     value.resize(::GetEnvironmentVariableW(variable, value.data(), length));
     if (std::filesystem::path(value).is_absolute()) return value;
   }
-  wchar_t* known = nullptr;
-  std::filesystem::path folder;
-  if (::SHGetKnownFolderPath(settings ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData, 0, nullptr,
-                             &known) == S_OK) {
-    folder = known;
-  }
-  ::CoTaskMemFree(known);
-  return folder;
+  return KnownFolder(settings ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData);
 }
 
 Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folder) {
   // A folder's rights are its access list, which the system applies when a file is made in it;
   // a file's own refusal is its read-only attribute.
-  const DWORD attributes = folder ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+  const DWORD attributes =
+      folder ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(SystemPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return IoFailure{IoOperation::Write, IoError::AccessDenied, path, ERROR_ACCESS_DENIED};
   }
@@ -374,6 +605,12 @@ std::string SystemErrorText(int systemError) {
   }
   const std::u8string utf8 = std::filesystem::path(wide).u8string();
   return std::string(utf8.begin(), utf8.end());
+}
+
+std::wstring SystemPath(const std::filesystem::path& path) {
+  // The limit is the full path's, whatever the form given.
+  const std::wstring full = FullPath(path);
+  return NeedsExtendedForm(full) ? ExtendedForm(full) : path.native();
 }
 
 }  // namespace quindle::platform

@@ -13,13 +13,14 @@ namespace {
 
 using quindle::fuzz::Check;
 
-constexpr std::int32_t kLargestDeclaredSize = 64 << 20;
+// Larger declared sizes only cost time, since each input clears and compares that many bytes,
+// and find nothing that 1 MiB does not. The suites cover the large ones: a 2 GiB buffer that
+// takes no memory until written, and 2147483647 bytes without the memory for them.
+constexpr std::int32_t kLargestDeclaredSize = 1 << 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A larger declared size only makes the unpacker allocate and clear that many bytes, which
-  // the fuzzer would report as running out of memory; it finds nothing beyond that.
   if (size >= 4 && quindle::little_endian::Int32At({data, 4}, 0) > kLargestDeclaredSize) return 0;
 
   const quindle::MemoryFile file(quindle::Bytes(data, data + size));

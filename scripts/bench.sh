@@ -12,6 +12,9 @@ command -v taskset >/dev/null || pin=()
 status=0
 for bench in build/default/bench/*_bench; do
   echo "== $(basename "$bench")"
-  "${pin[@]}" "$bench" --benchmark_repetitions=5 || status=1
+  # The repetitions of a benchmark and of its baseline take turns, so that a machine that slows
+  # down or speeds up during the run changes both sides of a ratio alike.
+  "${pin[@]}" "$bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true ||
+    status=1
 done
 exit $status

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and packaging Quindle need, and any more
-# that are named as arguments (scripts/tidy.sh adds clang-tidy).
+# Installs the Debian packages that building, testing and packaging Quindle need, with the
+# programs that the scripts and tests call (git for the lists of sources, jq for the README's
+# example, lintian for the Debian package, NSIS for the Windows installer), and any more that
+# are named as arguments (scripts/tidy.sh adds clang-tidy).
 # As root it installs what is missing; otherwise it prints the one command to run.
 set -euo pipefail
 
@@ -11,8 +13,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
-  clang-format go-md2man dpkg-dev file
-  mingw-w64 libz-mingw-w64-dev wine64 googletest librsvg2-bin icoutils nsis
+  git clang-format jq
+  go-md2man dpkg-dev file lintian
+  mingw-w64 libz-mingw-w64-dev wine64 googletest nsis librsvg2-bin icoutils
   "$@"
 )
 

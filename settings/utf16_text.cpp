@@ -59,15 +59,36 @@ Bytes StoredFromData(std::uint32_t type, std::span<const std::uint8_t> data) {
   return stored;
 }
 
-Bytes DataFromStored(std::uint32_t type, std::span<const std::uint8_t> stored) {
-  if (!IsTextType(type)) return Bytes(stored.begin(), stored.end());
+std::u16string UnitsFromStored(std::span<const std::uint8_t> stored) {
   std::u16string units;
   units.reserve(stored.size() / 2);
   for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
     units.push_back(static_cast<char16_t>(stored[i] | (stored[i + 1] << 8)));
   }
-  const std::string text = TextFromUtf16(units);
+  return units;
+}
+
+Bytes DataFromStored(std::uint32_t type, std::span<const std::uint8_t> stored) {
+  if (!IsTextType(type)) return Bytes(stored.begin(), stored.end());
+  const std::string text = TextFromUtf16(UnitsFromStored(stored));
   return Bytes(text.begin(), text.end());
+}
+
+std::string VisibleUtf16Text(std::u16string_view units) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  std::string shown;
+  std::string run;  // units that Windows-1252 has, as its bytes
+  for (const char16_t unit : units) {
+    if (const auto byte = ByteOfCodePoint(unit)) {
+      run.push_back(static_cast<char>(*byte));
+      continue;
+    }
+    shown += VisibleText(run);
+    run.clear();
+    shown += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) shown += kHexDigits[(unit >> shift) & 0xF];
+  }
+  return shown + VisibleText(run);
 }
 
 }  // namespace quindle

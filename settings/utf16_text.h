@@ -26,6 +26,17 @@ std::string TextFromUtf16(std::u16string_view units);
 std::wstring WideFromText(std::string_view text);
 std::string TextFromWide(std::wstring_view wide);
 
+// The UTF-16 units of text data as the registry keeps it (little-endian); an odd last byte,
+// which only another program can store, is left out.
+std::u16string UnitsFromStored(std::span<const std::uint8_t> stored);
+
+// UTF-16 text as VisibleText shows a single-byte text, for a listing of what the Windows
+// registry holds: each unit that Windows-1252 has as its character, with VisibleText's escapes,
+// and each other unit (a character outside Windows-1252, or half of a surrogate pair) as
+// "\u" and its four hex digits, so that two texts that differ never look the same
+// ("\u540d\u524d" for the two characters U+540D U+524D).
+std::string VisibleUtf16Text(std::u16string_view units);
+
 // Whether the registry keeps data of this type as UTF-16 text (REG_SZ, REG_EXPAND_SZ,
 // REG_MULTI_SZ); data of every other type is bytes and passes unchanged.
 bool IsTextType(std::uint32_t type);

@@ -33,8 +33,12 @@ namespace {
 // The rights that change a key.
 constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
-// Reads the values and sub-keys of an open platform key into key.
-LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
+std::u16string Units(const wchar_t* wide, DWORD length) {
+  return std::u16string(wide, wide + length);
+}
+
+// Reads the values of an open platform key into key, then the keys below it after it, into keys.
+LONG ReadKey(::HKEY platformKey, StoredRegistryKey key, std::vector<StoredRegistryKey>& keys) {
   DWORD subKeyCount = 0, longestSubKey = 0, valueCount = 0, longestValueName = 0, largestData = 0;
   if (const LONG status = ::RegQueryInfoKeyW(platformKey, nullptr, nullptr, nullptr, &subKeyCount,
                                              &longestSubKey, nullptr, &valueCount,
@@ -53,9 +57,11 @@ LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
         status != ERROR_SUCCESS) {
       return status;
     }
-    key.SetValue(TextFromWide(std::wstring_view(name.data(), nameLength)), type,
-                 DataFromStored(type, std::span(data.data(), dataSize)));
+    key.values.push_back(
+        {Units(name.data(), nameLength), type, Bytes(data.begin(), data.begin() + dataSize)});
   }
+  const std::vector<std::u16string> path = key.path;
+  keys.push_back(std::move(key));
   for (DWORD i = 0; i < subKeyCount; ++i) {
     auto nameLength = static_cast<DWORD>(name.size());
     if (const LONG status = ::RegEnumKeyExW(platformKey, i, name.data(), &nameLength, nullptr,
@@ -69,10 +75,9 @@ LONG ReadKey(::HKEY platformKey, RegistryKey& key) {
         status != ERROR_SUCCESS) {
       return status;
     }
-    bool created = false;
-    const LONG status =
-        ReadKey(platformSubKey,
-                key.SubKey(TextFromWide(std::wstring_view(name.data(), nameLength)), created));
+    StoredRegistryKey subKey{path, {}};
+    subKey.path.push_back(Units(name.data(), nameLength));
+    const LONG status = ReadKey(platformSubKey, std::move(subKey), keys);
     ::RegCloseKey(platformSubKey);
     if (status != ERROR_SUCCESS) return status;
   }
@@ -230,8 +235,8 @@ LONG WindowsRegistry::RegSetValueExA(HKEY key, const std::string& valueName,
                           stored.data(), storedSize);
 }
 
-LONG WindowsRegistry::ReadInto(HKEY root, const std::string& subKey,
-                               RegistryContent& content) const {
+LONG WindowsRegistry::ReadStored(HKEY root, const std::string& subKey,
+                                 std::vector<StoredRegistryKey>& keys) const {
   const auto path = SplitKeyPath(subKey);
   if (!path || !IsPredefinedRootKey(root)) return ERROR_FILE_NOT_FOUND;
   const auto parent = Resolve(root);
@@ -242,10 +247,27 @@ LONG WindowsRegistry::ReadInto(HKEY root, const std::string& subKey,
       status != ERROR_SUCCESS) {
     return status;
   }
-  bool created = false;
-  const LONG status = ReadKey(opened, *content.Create(root, *path, created));
+  StoredRegistryKey key;
+  for (const std::string& name : *path) key.path.push_back(Utf16FromText(name));
+  const LONG status = ReadKey(opened, std::move(key), keys);
   ::RegCloseKey(opened);
   return status;
+}
+
+LONG WindowsRegistry::ReadInto(HKEY root, const std::string& subKey,
+                               RegistryContent& content) const {
+  std::vector<StoredRegistryKey> keys;
+  if (const LONG status = ReadStored(root, subKey, keys); status != ERROR_SUCCESS) return status;
+  for (const StoredRegistryKey& stored : keys) {
+    KeyPath path;
+    for (const std::u16string& name : stored.path) path.push_back(TextFromUtf16(name));
+    bool created = false;
+    RegistryKey* key = content.Create(root, path, created);
+    for (const StoredRegistryValue& value : stored.values) {
+      key->SetValue(TextFromUtf16(value.name), value.type, DataFromStored(value.type, value.data));
+    }
+  }
+  return ERROR_SUCCESS;
 }
 
 LONG WindowsRegistry::RegCloseKey(HKEY key) {

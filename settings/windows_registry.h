@@ -7,9 +7,27 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/io.h"
 #include "common/result.h"
 #include "settings/registry_api.h"
 #include "settings/store/registry_content.h"
+
+namespace quindle {
+
+// A key of the Windows registry as it is there: names in the registry's own UTF-16, so that
+// names outside Windows-1252 stay apart, and data as stored.
+struct StoredRegistryValue {
+  std::u16string name;  // empty for the key's default value
+  std::uint32_t type = 0;
+  Bytes data;  // text types as UTF-16 units, little-endian
+};
+
+struct StoredRegistryKey {
+  std::vector<std::u16string> path;  // the names below the root key
+  std::vector<StoredRegistryValue> values;
+};
+
+}  // namespace quindle
 
 // The platform's key handle type, declared as <windows.h> declares it; that header itself stays
 // out of here, since its macros take the names that registry_api.h uses.
@@ -52,8 +70,13 @@ class WindowsRegistry final : public RegistryApi {
                       std::uint32_t type, const std::uint8_t* data, std::uint32_t size) override;
   LONG RegCloseKey(HKEY key) override;
 
-  // Reads the key at subKey of root and every key below it into content, each key's values in
-  // the order that the registry lists them; the code of the call that failed, or ERROR_SUCCESS.
+  // Reads the key at subKey of root and every key below it as they are there: the key first,
+  // each key before the keys below it, values and sub-keys in the order that the registry lists
+  // them. The code of the call that failed, or ERROR_SUCCESS.
+  LONG ReadStored(HKEY root, const std::string& subKey, std::vector<StoredRegistryKey>& keys) const;
+
+  // The same keys in content, with their names and texts in Windows-1252 as the five
+  // operations give them ('?' for a character outside it).
   LONG ReadInto(HKEY root, const std::string& subKey, RegistryContent& content) const;
 
   // Handles given out and not yet closed.

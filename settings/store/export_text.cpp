@@ -33,6 +33,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Blanks that an editor may leave at the end of a line, or on a line of their own; they mean
 // nothing.
 constexpr std::string_view kBlanks = " \t";
+// What may stand between a line's last character and its line feed, in any mix: blanks, and
+// carriage returns (of a Windows line end, or doubled by a tool that added its own). None of it
+// is kept, so that a comment ending in a carriage return cannot come back shorter each time the
+// store is written and read.
+constexpr std::string_view kLineEndFiller = " \t\r";
 // A line whose first character other than a blank is this is a comment.
 constexpr char kCommentStart = ';';
 constexpr std::size_t kMaxTypeDigits = 8;
@@ -69,7 +74,7 @@ std::optional<std::string> Windows1252Line(std::string_view utf8) {
 }
 
 // The store file's lines, one at a time, as they stand in the file but without their line ends
-// and without the blanks at their ends.
+// and without the blanks and carriage returns at their ends.
 class LineReader {
  public:
   explicit LineReader(std::string_view utf8) : rest_(utf8) {}
@@ -82,8 +87,7 @@ class LineReader {
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     ++number_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t lastShown = line.find_last_not_of(layout::kBlanks);
+    const std::size_t lastShown = line.find_last_not_of(layout::kLineEndFiller);
     line.remove_suffix(lastShown == std::string_view::npos ? line.size()
                                                            : line.size() - lastShown - 1);
     return line;
@@ -321,7 +325,7 @@ class Parser {
       if (!next) return ExportTextError::NotWindows1252;
       continued = std::move(*next);
       items = continued;
-      const std::size_t indent = items.find_first_not_of(" \t");
+      const std::size_t indent = items.find_first_not_of(layout::kBlanks);
       items.remove_prefix(indent == std::string_view::npos ? items.size() : indent);
     }
   }

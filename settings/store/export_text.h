@@ -54,12 +54,12 @@ struct ExportTextFailure {
 std::string DescribeExportTextFailure(const ExportTextFailure& failure);
 
 // The registry that a store file holds. An empty file holds an empty registry; the last line
-// may lack its line feed, and lines may end in a carriage return. Blanks (and tabs) at the end
-// of a line, and lines of blanks, mean nothing. A line whose first character other than a blank
-// is ";" is a comment: it is kept byte for byte, whatever characters it holds, with the key or
-// value line that follows it, and written back before that line. Comments that a blank line
-// parts from the first key line are the file's own and follow the REGEDIT4 line; those after
-// the last key or value line end it. A key that appears twice gathers the values and comments
+// may lack its line feed, and lines may end in a carriage return. Blanks, tabs and carriage
+// returns at the end of a line, and lines of blanks, mean nothing. A line whose first character
+// other than a blank is ";" is a comment: it is kept byte for byte, whatever characters it holds,
+// with the key or value line that follows it, and written back before that line. Comments that a
+// blank line parts from the first key line are the file's own and follow the REGEDIT4 line; those
+// after the last key or value line end it. A key that appears twice gathers the values and comments
 // of both; a value that appears twice keeps its later data.
 Result<RegistryContent, ExportTextFailure> ParseExportText(std::string_view utf8);
 

@@ -35,9 +35,12 @@ enum class StandardOutput {
 };
 
 struct CutseqStreams {
-  // Bytes that come to standard input through a pipe, written by a process of their own as a
-  // shell pipeline's writer would; without them standard input is the test's own.
+  // Bytes that come to standard input through a pipe, written as a shell pipeline's writer
+  // would (by a process of its own on POSIX systems, by a thread of the test on Windows);
+  // without them standard input is the test's own.
   std::optional<std::string> pipedInput = std::nullopt;
+  // A file that standard input is redirected from, as "< file" makes it.
+  std::optional<std::filesystem::path> inputFile = std::nullopt;
   StandardOutput output = StandardOutput::File;
   Privileges privileges = Privileges::AsIs;
 };
@@ -46,6 +49,24 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStrea
 
 CutseqRun RunCutseq(const std::vector<std::string>& arguments,
                     Privileges privileges = Privileges::AsIs);
+
+#ifdef _WIN32
+// A run with arguments as the wide command line gives them, which may hold what UTF-8 cannot
+// (a lone surrogate).
+CutseqRun RunCutseqWide(const std::vector<std::wstring>& arguments, const CutseqStreams& streams);
+
+// How a process that the test started ended.
+struct ProcessEnd {
+  int exitCode = -1;      // -1 where it did not start, or was ended
+  bool timedOut = false;  // ended after running far longer than any run takes
+  std::string notRun;     // why it did not start or end by itself
+};
+
+// Starts cutseq.exe with arguments and the given standard handles, which it inherits, and waits
+// for it.
+ProcessEnd RunCutseqWithHandles(const std::vector<std::wstring>& arguments, void* input,
+                                void* output, void* error);
+#endif
 
 Bytes ReadBytes(const std::filesystem::path& path);
 

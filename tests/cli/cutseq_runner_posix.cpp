@@ -124,6 +124,10 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStrea
       ::_exit(126);
     }
     if (input && ::dup2(input->readEnd(), STDIN_FILENO) < 0) ::_exit(126);
+    if (streams.inputFile) {
+      const int file = ::open(streams.inputFile->c_str(), O_RDONLY | O_CLOEXEC);
+      if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) ::_exit(126);
+    }
     if (streams.privileges == Privileges::Dropped && !DropRootPrivileges()) ::_exit(126);
     ::alarm(kRunLimitSeconds);  // kept across execv
     ::execv(argvPointers[0], argvPointers.data());

@@ -91,6 +91,24 @@ TEST(SettingsCommand, ListsEveryKeyAndValueWithTypeDataAndTerminatingZero) {
   EXPECT_FALSE(fs::exists(dir / "none.reg"));
 }
 
+// A key's line parts its names with backslashes, so a name that an escape shows, with the
+// backslash that the escape begins with, is quoted there; other names stand as they are.
+TEST(SettingsCommand, KeyNamesThatNeedEscapesAreQuotedOnTheKeysLine) {
+  TempDir dir;
+  const fs::path store = dir / "registry.reg";
+  WriteFileBytes(store,
+                 "REGEDIT4\n"
+                 "\n"
+                 "[HKEY_CURRENT_USER\\plain name\\say \"hi\"\\tab\there]\n");
+  const CommandRun run = List(store);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, store.string() +
+                         ": registry store\n"
+                         "HKEY_CURRENT_USER\\plain name\n"
+                         "HKEY_CURRENT_USER\\plain name\\\"say \\\"hi\\\"\"\n"
+                         "HKEY_CURRENT_USER\\plain name\\\"say \\\"hi\\\"\"\\\"tab\\there\"\n");
+}
+
 TEST(SettingsCommand, OneLongValueLengthensOnlyItsOwnLine) {
   TempDir dir;
   const fs::path store = dir / "registry.reg";

@@ -1,8 +1,11 @@
-// Inputs that are not regular files, and outputs to standard output: pipes, FIFOs, "-".
+// Inputs that are not regular files, and outputs to standard output: pipes, FIFOs, "-". On
+// Windows the pipes are the system's own, between cutseq.exe and the test.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "cutscene/table_kind.h"
 #include "tests/cli/cutseq_runner.h"
@@ -45,15 +48,25 @@ class StreamsTest : public ::testing::Test {
     content.objectNames[5 - 1] = {"Ferry Bell", "Mill Wheel", "Loom"};
     objectBytes = testing::ObjectIdFileBytes(content);
     WriteFileBytes(objects, objectBytes);
-    const CutseqRun listed = RunCutseq({"list", table.string(), "--json"});
-    EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    documentText = listed.out;
-    WriteFileBytes(document, documentText);
-    const CutseqRun listedPackage = RunCutseq({"list", package.string(), "--json"});
-    EXPECT_EQ(listedPackage.exitCode, 0) << listedPackage.err;
-    WriteFileBytes(packageDocument, listedPackage.out);
+#ifndef _WIN32
     // A package name that leads to standard input, as a package through a pipe is named.
     fs::create_symlink("/dev/stdin", pipedPackage);
+#endif
+  }
+
+  // The table's and the package's documents as "list --json" writes them, made when a test
+  // first asks for them: a run of the program costs much under Wine, and most tests need none.
+  const fs::path& Document() {
+    if (documentText.empty()) documentText = Listed(table, document);
+    return document;
+  }
+  const std::string& DocumentText() {
+    Document();
+    return documentText;
+  }
+  const fs::path& PackageDocument() {
+    if (!fs::exists(packageDocument)) Listed(package, packageDocument);
+    return packageDocument;
   }
 
   TempDir dir;
@@ -66,60 +79,103 @@ class StreamsTest : public ::testing::Test {
   Bytes tableBytes;
   Bytes packageBytes;
   std::string objectBytes;
+
+ private:
+  static std::string Listed(const fs::path& file, const fs::path& into) {
+    const CutseqRun listed = RunCutseq({"list", file.string(), "--json"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    WriteFileBytes(into, listed.out);
+    return listed.out;
+  }
+
   std::string documentText;
 };
 
+// The name of standard input as a path: /dev/stdin, and on Windows, which has no such name, "-".
+#ifdef _WIN32
+const std::string kStandardInputPath = "-";
+const std::string kStandardInputShown = "standard input";
+#else
+const std::string kStandardInputPath = "/dev/stdin";
+const std::string kStandardInputShown = "/dev/stdin";
+#endif
+
 TEST_F(StreamsTest, AnInputThroughAPipeReadsAsItsFileDoes) {
   const std::string packageText = ReadFileBytes(package);
-  const struct {
+  struct Case {
     const char* name;
     std::vector<std::string> fromFile;
     std::vector<std::string> fromPipe;
     std::string piped;
     std::string pipeName;  // the name that the output gives the piped input
     fs::path file;
-  } cases[] = {
-      {"list -", {"list", table}, {"list", "-"}, Text(tableBytes), "standard input", table},
+  };
+  std::vector<Case> cases = {
+      {"list -",
+       {"list", table.string()},
+       {"list", "-"},
+       Text(tableBytes),
+       "standard input",
+       table},
       {"list /dev/stdin --json",
-       {"list", table, "--json"},
-       {"list", "/dev/stdin", "--json"},
+       {"list", table.string(), "--json"},
+       {"list", kStandardInputPath, "--json"},
        Text(tableBytes),
        "",
        {}},
       {"list --objects -",
-       {"list", table, "--objects", objects},
-       {"list", table, "--objects", "-"},
+       {"list", table.string(), "--objects", objects.string()},
+       {"list", table.string(), "--objects", "-"},
        objectBytes,
        "",
        {}},
       {"check /dev/stdin",
-       {"check", table},
-       {"check", "/dev/stdin"},
+       {"check", table.string()},
+       {"check", kStandardInputPath},
        Text(tableBytes),
-       "/dev/stdin",
+       kStandardInputShown,
        table},
-      {"check a package",
-       {"check", package},
-       {"check", pipedPackage},
-       packageText,
-       pipedPackage.string(),
-       package},
-      {"list a package",
-       {"list", package},
-       {"list", pipedPackage},
-       packageText,
-       pipedPackage.string(),
-       package},
-      {"objects -", {"objects", objects}, {"objects", "-"}, objectBytes, "standard input", objects},
+      {"objects -",
+       {"objects", objects.string()},
+       {"objects", "-"},
+       objectBytes,
+       "standard input",
+       objects},
       {"unpack /dev/stdin",
-       {"unpack", package, "-o", "-"},
-       {"unpack", "/dev/stdin", "-o", "-"},
+       {"unpack", package.string(), "-o", "-"},
+       {"unpack", kStandardInputPath, "-o", "-"},
        packageText,
        "",
        {}},
-      {"pack -", {"pack", table, "-o", "-"}, {"pack", "-", "-o", "-"}, Text(tableBytes), "", {}},
-      {"build -", {"build", document, "-o", "-"}, {"build", "-", "-o", "-"}, documentText, "", {}},
+      {"pack -",
+       {"pack", table.string(), "-o", "-"},
+       {"pack", "-", "-o", "-"},
+       Text(tableBytes),
+       "",
+       {}},
+      {"build -",
+       {"build", Document().string(), "-o", "-"},
+       {"build", "-", "-o", "-"},
+       DocumentText(),
+       "",
+       {}},
   };
+  // A package is told by its name, and Windows has no name that leads to standard input: there a
+  // package goes through a pipe only to unpack.
+#ifndef _WIN32
+  cases.push_back({"check a package",
+                   {"check", package.string()},
+                   {"check", pipedPackage.string()},
+                   packageText,
+                   pipedPackage.string(),
+                   package});
+  cases.push_back({"list a package",
+                   {"list", package.string()},
+                   {"list", pipedPackage.string()},
+                   packageText,
+                   pipedPackage.string(),
+                   package});
+#endif
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     const CutseqRun fromFile =
@@ -141,6 +197,10 @@ TEST_F(StreamsTest, AnInputThroughAPipeReadsAsItsFileDoes) {
 }
 
 TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a named pipe exists only while its server holds it, and a program that opens "
+                  "one reads what the server writes: Windows has no pipe to open without a writer";
+#else
   const fs::path fifoTable = dir / "fifo.bin";
   const fs::path fifoPackage = dir / "fifo.pak";
   for (const fs::path& fifo : {fifoTable, fifoPackage}) {
@@ -151,14 +211,14 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
     std::vector<std::string> arguments;
     std::string input;  // as the message names it
   } cases[] = {
-      {{"list", fifoTable}, fifoTable},
-      {{"list", fifoPackage, "--json"}, fifoPackage},
-      {{"check", fifoPackage}, fifoPackage},
-      {{"check", table, "--objects", fifoTable}, fifoTable},
-      {{"unpack", fifoPackage, "-o", out}, fifoPackage},
-      {{"pack", fifoTable, "-o", out}, fifoTable},
-      {{"objects", fifoTable}, fifoTable},
-      {{"build", fifoTable, "-o", out}, fifoTable},
+      {{"list", fifoTable.string()}, fifoTable},
+      {{"list", fifoPackage.string(), "--json"}, fifoPackage},
+      {{"check", fifoPackage.string()}, fifoPackage},
+      {{"check", table.string(), "--objects", fifoTable.string()}, fifoTable},
+      {{"unpack", fifoPackage.string(), "-o", out.string()}, fifoPackage},
+      {{"pack", fifoTable.string(), "-o", out.string()}, fifoTable},
+      {{"objects", fifoTable.string()}, fifoTable},
+      {{"build", fifoTable.string(), "-o", out.string()}, fifoTable},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(::testing::PrintToString(each.arguments));
@@ -173,11 +233,52 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
   }
   EXPECT_TRUE(fs::is_fifo(fifoTable));
   EXPECT_TRUE(fs::is_fifo(fifoPackage));
+#endif
+}
 
-  // A pipe whose writer closes it without a byte is the same.
+// A pipe whose writer closes it without a byte is read as one that no program wrote to.
+TEST_F(StreamsTest, APipeClosedWithoutAByteFailsSayingSo) {
   const CutseqRun empty = RunCutseq({"list", "-"}, CutseqStreams{.pipedInput = ""});
   EXPECT_EQ(empty.exitCode, 1);
   EXPECT_EQ(empty.err, "cutseq: cannot read standard input: no program wrote anything to it\n");
+}
+
+// "cutseq build - -o doc.json < doc.json" would replace the document that it reads: standard
+// input redirected from the output's own file is refused as every other name of it is, and the
+// file stays as it was; another output is written as usual.
+TEST_F(StreamsTest, AnOutputThatStandardInputComesFromIsRefused) {
+  const fs::path documentLink = dir / "document-link.json";
+  fs::create_hard_link(Document(), documentLink);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    fs::path input;
+    fs::path output;
+    std::string role;
+  } cases[] = {
+      {"build", {"build", "-", "-o", Document().string()}, document, document, "document"},
+      {"build, the file's other name",
+       {"build", "-", "-o", documentLink.string()},
+       document,
+       documentLink,
+       "document"},
+      {"pack", {"pack", "-", "-o", table.string()}, table, table, "input"},
+      {"unpack", {"unpack", "-", "-o", package.string()}, package, package, "input"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::string before = ReadFileBytes(each.input);
+    const CutseqRun run = RunCutseq(each.arguments, CutseqStreams{.inputFile = each.input});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cutseq: cannot write " + each.output.string() + ": it is the " + each.role +
+                           " being read, and cutseq never changes its inputs\n");
+    EXPECT_EQ(ReadFileBytes(each.input), before);
+  }
+  const fs::path other = dir / "other.pak";
+  const CutseqRun packed =
+      RunCutseq({"pack", "-", "-o", other.string()}, CutseqStreams{.inputFile = table});
+  EXPECT_EQ(packed.exitCode, 0) << packed.err;
+  EXPECT_EQ(ReadBytes(other), packageBytes);
 }
 
 TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
@@ -192,10 +293,13 @@ TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
     std::optional<std::string> piped;
     Bytes expected;
   } cases[] = {
-      {"unpack", {"unpack", package, "-o", "-"}, {}, tableBytes},
-      {"pack", {"pack", table, "-o", "-"}, {}, packageBytes},
-      {"build a table", {"build", document, "-o", "-"}, {}, tableBytes},
-      {"build a package", {"build", packageDocument, "-o", "-", "--package"}, {}, packageBytes},
+      {"unpack", {"unpack", package.string(), "-o", "-"}, {}, tableBytes},
+      {"pack", {"pack", table.string(), "-o", "-"}, {}, packageBytes},
+      {"build a table", {"build", Document().string(), "-o", "-"}, {}, tableBytes},
+      {"build a package",
+       {"build", PackageDocument().string(), "-o", "-", "--package"},
+       {},
+       packageBytes},
       {"unpack from a pipe to a pipe",
        {"unpack", "-", "-o", "-"},
        ReadFileBytes(package),
@@ -215,24 +319,32 @@ TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
   }
 }
 
+#ifdef _WIN32
+const std::string kNullDevice = "NUL";
+#else
+const std::string kNullDevice = "/dev/null";
+#endif
+
 TEST_F(StreamsTest, DevNullTakesAnyOutput) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"unpack", package, "-o", "/dev/null"},
-        std::vector<std::string>{"pack", table, "-o", "/dev/null"},
-        std::vector<std::string>{"build", document, "-o", "/dev/null"}}) {
+       {std::vector<std::string>{"unpack", package.string(), "-o", kNullDevice},
+        std::vector<std::string>{"pack", table.string(), "-o", kNullDevice},
+        std::vector<std::string>{"build", Document().string(), "-o", kNullDevice}}) {
     SCOPED_TRACE(arguments.front());
     const CutseqRun run = RunCutseq(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_character_file(kNullDevice));
+#endif
   }
 }
 
 TEST_F(StreamsTest, AStandardOutputThatNobodyReadsIsReportedInOneLine) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"unpack", package, "-o", "-"},
-        std::vector<std::string>{"pack", table, "-o", "-"},
-        std::vector<std::string>{"build", document, "-o", "-"}}) {
+       {std::vector<std::string>{"unpack", package.string(), "-o", "-"},
+        std::vector<std::string>{"pack", table.string(), "-o", "-"},
+        std::vector<std::string>{"build", Document().string(), "-o", "-"}}) {
     SCOPED_TRACE(arguments.front());
     const CutseqRun run =
         RunCutseq(arguments, CutseqStreams{.output = StandardOutput::PipeWithoutReader});

@@ -24,6 +24,12 @@
 #include "tests/common/in_child.h"
 #endif
 #include "testsupport/files.h"
+#ifdef _WIN32
+#include "common/platform.h"
+
+// Included last: its macros take names that other headers use.
+#include <windows.h>
+#endif
 
 namespace quindle {
 namespace {
@@ -38,6 +44,12 @@ using testing::Privileges;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
+
+#ifdef _WIN32
+constexpr const char* kPosixStreamsOnly =
+    "FIFOs, character devices and sockets are of POSIX; Windows' named pipes and NUL are tried "
+    "through cutseq.exe (tests/cli/windows_test.cpp, streams_test.cpp)";
+#endif
 
 TEST(MemoryFile, ReadsStopAtTheEnd) {
   const MemoryFile file(Bytes{1, 2, 3});
@@ -186,10 +198,36 @@ TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesARea
 #endif
 }
 
-// Where the folder takes new files, the file is replaced whole and keeps its permissions.
+#ifdef _WIN32
+// The file's number on its volume, and its attributes.
+std::pair<std::uint64_t, DWORD> IdentityAndAttributes(const fs::path& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  ::GetFileInformationByHandle(file, &info);
+  ::CloseHandle(file);
+  return {(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, info.dwFileAttributes};
+}
+#endif
+
+// Where the folder takes new files, the file is replaced whole (a new file takes its name) and
+// keeps its permissions, and on Windows the attributes that it was given.
 TEST(WriteFileAtomically, WritableFolderReplacesTheFileWhole) {
 #ifdef _WIN32
-  GTEST_SKIP() << "it checks POSIX permission bits and inodes";
+  TempDir dir;
+  WriteFileBytes(dir / "t.bin", "old");
+  const DWORD given = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(::SetFileAttributesW((dir / "t.bin").c_str(), given));
+  const auto before = IdentityAndAttributes(dir / "t.bin");
+  const Bytes bytes{'n', 'e', 'w'};
+  ASSERT_TRUE(WriteFileAtomically(dir / "t.bin", bytes));
+  const auto after = IdentityAndAttributes(dir / "t.bin");
+  EXPECT_NE(after.first, before.first);
+  EXPECT_EQ(after.second & given, given);
+  EXPECT_EQ(after.second & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesW((dir / "t.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes(dir / "t.bin"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 #else
   TempDir dir;
   WriteFileBytes(dir / "t.bin", "old");
@@ -244,8 +282,7 @@ class BoundSocket {
 
 TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   const Bytes bytes{'o', 'u', 't'};
@@ -275,8 +312,7 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
 
 TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKept) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
@@ -312,8 +348,7 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
 // A reader that stops reading halfway is reported in words; the program goes on.
 TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProgram) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
@@ -376,8 +411,7 @@ TEST(WriteToStandardOutput, WritesAllBytes) {
 // the settings store all refuse what is not a regular file.
 TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
@@ -413,8 +447,7 @@ std::string ContentOf(const RandomAccessFile& file) {
 
 TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   WriteFileBytes(dir / "table.bin", "plain");
@@ -466,8 +499,7 @@ TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
 
 TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
 #ifdef _WIN32
-  GTEST_SKIP() << "FIFOs, character devices and sockets are of POSIX; the named pipes are not yet "
-                  "tried here";
+  GTEST_SKIP() << kPosixStreamsOnly;
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
@@ -586,6 +618,31 @@ TEST(DescribeIoFailure, PathsAreShownOnOneLineWithTheirBytes) {
   EXPECT_EQ(DescribeIoFailure(failure), "cannot write /tmp/out\\n\\xFF.bin: access denied");
 #endif
 }
+
+#ifdef _WIN32
+// Windows' calls refuse a path of MAX_PATH characters or more in any form but "\\?\", which they
+// take at any length: the program gives such paths in that form, and others as they are.
+TEST(SystemPath, LongPathsTakeTheExtendedForm) {
+  const std::wstring longName(300, L'x');
+  const std::wstring relative = (fs::current_path() / longName).wstring();
+  const struct {
+    std::wstring given;
+    std::wstring expected;
+  } cases[] = {
+      {L"short.bin", L"short.bin"},
+      {L"C:/games/./cutseq.bin", L"C:/games/./cutseq.bin"},
+      {L"C:\\" + longName, L"\\\\?\\C:\\" + longName},
+      {L"C:/games/./old/../" + longName, L"\\\\?\\C:\\games\\" + longName},
+      {longName, L"\\\\?\\" + relative},
+      {L"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + longName},
+      {L"\\\\?\\C:\\" + longName, L"\\\\?\\C:\\" + longName},
+      {L"\\\\.\\pipe\\" + longName, L"\\\\.\\pipe\\" + longName},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(platform::SystemPath(each.given), each.expected) << fs::path(each.given).string();
+  }
+}
+#endif
 
 // Settings and cache each have their own variable; a value that is no absolute path would follow
 // the current folder, so it is passed over for the next place.

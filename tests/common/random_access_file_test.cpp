@@ -12,6 +12,12 @@
 #endif
 #include "testsupport/files.h"
 #include "testsupport/recording_file.h"
+#ifdef _WIN32
+#include <thread>
+
+// Included last: its macros take names that other headers use.
+#include <windows.h>
+#endif
 
 namespace quindle {
 namespace {
@@ -34,14 +40,43 @@ struct DiskFileMaker {
   }
 };
 
-// A pipe read whole, as OpenInput gives it for a pipe, a FIFO or /dev/stdin (never empty: an
-// empty pipe is refused).
+// A pipe read whole, as OpenInput gives it for a pipe, a FIFO or /dev/stdin, and on Windows for
+// a named pipe (never empty: an empty pipe is refused).
 #ifdef _WIN32
 struct StreamInputMaker {
-  static constexpr const char* kNotHere =
-      "a pipe under a path of its own is of POSIX (/proc/self/fd); the named pipes of Windows are "
-      "not yet tried here";
-  std::unique_ptr<RandomAccessFile> Make(const Bytes&) { return nullptr; }
+  // A named pipe whose server writes content and then ends the connection.
+  std::unique_ptr<RandomAccessFile> Make(const Bytes& content) {
+    static int count = 0;
+    const std::wstring name = L"\\\\.\\pipe\\quindle-contract-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(count++);
+    const HANDLE server = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE) return nullptr;
+    std::thread writer([&] {
+      if (!::ConnectNamedPipe(server, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED) return;
+      for (std::size_t done = 0; done < content.size();) {
+        DWORD written = 0;
+        if (!::WriteFile(server, content.data() + done, static_cast<DWORD>(content.size() - done),
+                         &written, nullptr)) {
+          return;
+        }
+        done += written;
+      }
+      ::FlushFileBuffers(server);
+      ::DisconnectNamedPipe(server);
+    });
+    auto file = OpenInput(name);
+    if (!file) {  // the server still waits for a program to connect
+      const HANDLE wake =
+          ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (wake != INVALID_HANDLE_VALUE) ::CloseHandle(wake);
+    }
+    writer.join();
+    ::CloseHandle(server);
+    if (!file) return nullptr;
+    return std::move(file).value();
+  }
 };
 #else
 struct StreamInputMaker {
@@ -63,11 +98,6 @@ struct RecordingFileMaker {
 template <typename Maker>
 class RandomAccessFileContract : public ::testing::Test {
  protected:
-  // An implementation that this system cannot make says why.
-  void SetUp() override {
-    if constexpr (requires { Maker::kNotHere; }) GTEST_SKIP() << Maker::kNotHere;
-  }
-
   static Bytes Pattern(std::size_t length) {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);

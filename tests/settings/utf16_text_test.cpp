@@ -75,5 +75,42 @@ TEST(Utf16Text, StoredTextOfAnOddSizeLosesItsLastByte) {
   EXPECT_EQ(DataFromStored(REG_SZ, Bytes{}), Bytes{});
 }
 
+TEST(Utf16Text, ShownTextsKeepTheirCharactersOrEscapeThem) {
+  struct Case {
+    std::u16string units;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {u"", ""},
+      {u"OrvaneObjIDFile", "OrvaneObjIDFile"},
+      {u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC"},  // in Windows-1252: as they are
+      {u"\u540D\u524D", "\\u540d\\u524d"},                // outside it: escaped
+      {u"a\\b\"\t\u0081", "a\\\\b\\\"\\t\\x81"},          // VisibleText's escapes
+      {u"\u0080", "\\u0080"},                             // U+0080 is no character of it
+      {u"\U0001F600", "\\ud83d\\ude00"},                  // each half of the pair
+      {std::u16string(1, char16_t{0xD800}), "\\ud800"},   // a lone surrogate
+      {u"x\u4E2Dy", "x\\u4e2dy"},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(VisibleUtf16Text(each.units), each.shown) << each.shown;
+  }
+}
+
+// Names that the five operations' Windows-1252 gives alike, or that a listing could confuse,
+// never show alike.
+TEST(Utf16Text, DifferentTextsNeverShowAlike) {
+  const std::vector<std::u16string> texts = {
+      u"\u540D\u524D", u"\u540D\u79F0", u"??", u"\u4E2D", u"\u6587", u"?",
+      u"\\u4e2d",      u"\\u4E2D",      u"\\", u"\\\\",   u"\u20AC", u"\u0080"};
+  std::vector<std::string> shown;
+  shown.reserve(texts.size());
+  for (const std::u16string& text : texts) shown.push_back(VisibleUtf16Text(text));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t k = i + 1; k < shown.size(); ++k) {
+      EXPECT_NE(shown[i], shown[k]) << i << " and " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quindle

@@ -1,0 +1,60 @@
+# What the Windows zip holds besides cutseq.exe: its own short README and the licences of the
+# code linked into the program, as text files with Windows line ends. The licences are the
+# Debian packages' copyright files, with every licence that they point to in
+# /usr/share/common-licenses (the GPL, the LGPL, ...) put beside them in full, and the pointers
+# made to name those files: a Windows user has no /usr/share.
+
+set(QUINDLE_ZIP_FOLDER ${CMAKE_BINARY_DIR}/windows-zip)
+
+# Writes text to file with "\r\n" line ends, which every Windows editor shows.
+function(quindle_write_windows_text file text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${file} "${text}")
+endfunction()
+
+file(READ ${PROJECT_SOURCE_DIR}/doc/windows-README.txt readme)
+quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/README.txt "${readme}")
+install(FILES ${QUINDLE_ZIP_FOLDER}/README.txt DESTINATION .)
+
+# name:package, for each part of the program that another project wrote.
+set(linked_code "zlib:libz-mingw-w64-dev" "CLI11:libcli11-dev" "nlohmann-json:nlohmann-json3-dev"
+                "mingw-w64:mingw-w64-x86-64-dev" "gcc-runtime:gcc-mingw-w64-base")
+# A licence's name as Debian's folder of them names it: GPL, GPL-3, LGPL-2.1, GFDL-1.2.
+set(common_licence "/usr/share/common-licenses/([A-Za-z]+(-[0-9]+(\\.[0-9]+)?)?)")
+set(common_licences "")
+foreach(part IN LISTS linked_code)
+  string(REPLACE ":" ";" part ${part})
+  list(GET part 0 name)
+  list(GET part 1 package)
+  set(copyright /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "${copyright} is missing: run scripts/setup.sh")
+  endif()
+  file(READ ${copyright} text)
+  string(REGEX MATCHALL "${common_licence}" pointers "${text}")
+  foreach(pointer IN LISTS pointers)
+    string(REGEX REPLACE "${common_licence}" "\\1" licence "${pointer}")
+    list(APPEND common_licences ${licence})
+  endforeach()
+  string(REGEX REPLACE "${common_licence}" "\\1.txt" text "${text}")
+  quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/licences/${name}.txt "${text}")
+  install(FILES ${QUINDLE_ZIP_FOLDER}/licences/${name}.txt DESTINATION licences)
+endforeach()
+
+list(REMOVE_DUPLICATES common_licences)
+list(SORT common_licences)
+foreach(licence IN LISTS common_licences)
+  if(NOT EXISTS /usr/share/common-licenses/${licence})
+    message(FATAL_ERROR "/usr/share/common-licenses/${licence} is missing (package base-files)")
+  endif()
+  file(READ /usr/share/common-licenses/${licence} text)
+  quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/licences/${licence}.txt "${text}")
+  install(FILES ${QUINDLE_ZIP_FOLDER}/licences/${licence}.txt DESTINATION licences)
+endforeach()
+
+if(QUINDLE_BUILD_TESTS)
+  add_test(NAME windows_zip_texts_are_whole
+           COMMAND ${CMAKE_COMMAND} -DFOLDER=${QUINDLE_ZIP_FOLDER} -P
+                   ${CMAKE_CURRENT_LIST_DIR}/windows_zip_check.cmake)
+endif()
