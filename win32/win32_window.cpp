@@ -173,8 +173,8 @@ class Win32Window::Procedures {
   }
 
   // Enter presses the button as Space does; a held Enter presses it once.
-  static LRESULT CALLBACK Button(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR, DWORD_PTR) {
+  static LRESULT CALLBACK Button(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
     switch (message) {
       case WM_GETDLGCODE:
         // The dialog keys would take Enter as the window's default button otherwise.
@@ -208,6 +208,10 @@ Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
     windowClass.lpfnWndProc = &Procedures::Window;
     windowClass.hInstance = instance;
     windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(QUINDLE_ICON_RESOURCE));
+    // The title bar's, of the size that it shows.
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
+        instance, MAKEINTRESOURCEW(QUINDLE_ICON_RESOURCE), IMAGE_ICON,
+        ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
@@ -230,8 +234,7 @@ Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
                         (entry.startsEnabled ? 0 : WS_DISABLED);
     HWND control = ::CreateWindowExW(
         kind.exStyle, kind.name, WideFromText(entry.caption).c_str(), style, 0, 0, 0, 0, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.control))), instance,
-        nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.control))), instance, nullptr);
     controls_[static_cast<std::size_t>(entry.control)] = control;
     if (entry.kind == ControlKind::List) {
       ::SetWindowSubclass(control, &Procedures::List, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -262,9 +265,7 @@ WindowHandle Win32Window::control(Control control) const {
   return controls_[static_cast<std::size_t>(control)];
 }
 
-int Win32Window::ControlId(Control control) {
-  return kFirstControlId + static_cast<int>(control);
-}
+int Win32Window::ControlId(Control control) { return kFirstControlId + static_cast<int>(control); }
 
 Control Win32Window::ControlOf(WindowHandle window) const {
   const auto found = std::find(controls_.begin(), controls_.end(), window);

@@ -1,12 +1,13 @@
 // The window as it is drawn: its size and frame, where each control sits at each scale, its
 // first captions, and a face in which every caption fits its control at 100 %, 150 % and 200 %.
 
+#include "viewer/layout.h"
+
 #include <string>
 #include <vector>
 
 #include "settings/utf16_text.h"
 #include "tests/win32/window_fixture.h"
-#include "viewer/layout.h"
 #include "win32/window_font.h"
 
 // The common controls' messages; after <windows.h>, which they need.
@@ -92,6 +93,9 @@ TEST_F(Win32LayoutTest, TheWindowHasAFixedBorderATitleAndOnlyACloseButton) {
   EXPECT_NE(style & WS_SYSMENU, 0u) << "the close button";
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
   EXPECT_TRUE(::IsWindowVisible(window));
+  // The program's icon, in the title bar too.
+  EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICON), 0u);
+  EXPECT_NE(::GetClassLongPtrW(window, GCLP_HICONSM), 0u);
 }
 
 TEST_F(Win32LayoutTest, TheClientAreaFollowsTheScale) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "settings/utf16_text.h"
-#include "tests/win32/system_dialogs.h"
 #include "tests/win32/window_fixture.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/window_samples.h"
+
+// The system's dialogs; after the headers above, as it includes <windows.h>.
+#include "tests/win32/system_dialogs.h"
 
 namespace quindle::testing {
 namespace {

@@ -74,21 +74,20 @@ std::vector<std::string> Rows(HWND list) {
   for (LRESULT row = 0; row < count; ++row) {
     const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     rows.push_back(TextFromWide(text));
   }
   return rows;
 }
 
-int SelectedRow(HWND list) {
-  return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
-}
+int SelectedRow(HWND list) { return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0)); }
 
 void SelectRow(HWND list, int row) {
   ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-  ::SendMessageW(::GetParent(list), WM_COMMAND,
-                 MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  ::SendMessageW(::GetParent(list), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
 }
 
 void PressKey(WindowFixture& fixture, WPARAM key) {

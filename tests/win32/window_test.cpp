@@ -153,7 +153,7 @@ struct FirstKey {
 };
 
 const FirstKey kFirstKeys[] = {
-    {"Down", VK_DOWN, false}, {"Up", VK_UP, false},     {"Page Down", VK_NEXT, false},
+    {"Down", VK_DOWN, false},     {"Up", VK_UP, false},     {"Page Down", VK_NEXT, false},
     {"Page Up", VK_PRIOR, false}, {"Home", VK_HOME, false}, {"End", VK_END, true},
 };
 
