@@ -70,25 +70,11 @@ std::string WindowText(HWND window) {
 
 std::vector<std::string> Rows(HWND list) {
   std::vector<std::string> rows;
-  const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT row = 0; row < count; ++row) {
-    const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
-                   reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    rows.push_back(TextFromWide(text));
-  }
+  for (const std::wstring& row : ListRows(list)) rows.push_back(TextFromWide(row));
   return rows;
 }
 
 int SelectedRow(HWND list) { return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0)); }
-
-void SelectRow(HWND list, int row) {
-  ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-  ::SendMessageW(::GetParent(list), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
-}
 
 void PressKey(WindowFixture& fixture, WPARAM key) {
   HWND focus = ::GetFocus();

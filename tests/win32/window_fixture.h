@@ -23,6 +23,8 @@
 
 // Last: its macros take names that the headers above use.
 #include <windows.h>
+// The lists' rows and selections; after <windows.h>.
+#include "tests/win32/viewer_process.h"
 
 namespace quindle::testing {
 
@@ -103,9 +105,6 @@ std::vector<std::string> Rows(HWND list);
 // The selected row of a list, or -1.
 int SelectedRow(HWND list);
 
-// Selects a row as the system's list does when the user picks it: LB_SETCURSEL, then the
-// LBN_SELCHANGE notification to the list's parent.
-void SelectRow(HWND list, int row);
 // Presses and releases a key on the control that has the focus, through the thread's message
 // queue, so that the window's dialog keys see it as they see a user's key; then handles what
 // follows.
