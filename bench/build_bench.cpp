@@ -48,12 +48,14 @@ int main(int argc, char** argv) {
     for (auto _ : state) {
       auto image = cli::ReadTableDocument(document);
       auto built = image ? quindle::BuildTable(image.value())
-                         : quindle::Result<Bytes, quindle::BuildFailure>(quindle::BuildFailure{});
-      if (!built || built.value() != table) {
+                         : quindle::Result<quindle::SparseBytes, quindle::BuildFailure>(
+                               quindle::BuildFailure{});
+      // The parts of a full table cover all of it: one run.
+      if (!built || built.value().runs.size() != 1 || built.value().runs[0].bytes != table) {
         state.SkipWithError("the table did not build back");
         break;
       }
-      benchmark::DoNotOptimize(built.value().data());
+      benchmark::DoNotOptimize(built.value().runs.data());
     }
   });
 

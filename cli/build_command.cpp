@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "cli/commands.h"
@@ -11,15 +13,21 @@
 #include "common/io.h"
 #include "common/text.h"
 #include "cutscene/pak.h"
+#include "cutscene/table_image.h"
 #include "cutscene/table_kind.h"
 
 namespace quindle::cli {
 namespace {
 
-// A document that builds a table which a package cannot hold.
+// A document whose cut-scenes past those a package holds are not all Empty.
 struct PackageRefusal {
-  int cutSceneNumber = 0;  // the first of 31..44 that is not Empty; 0: the table is empty
+  int cutSceneNumber = 0;  // the first of 31..44 that is not Empty
   std::int16_t actorCount = 0;
+};
+
+// A table too long to be held in memory for packing.
+struct NoMemoryForTable {
+  std::uint64_t length = 0;
 };
 
 struct NamedDocumentFailure {
@@ -27,9 +35,15 @@ struct NamedDocumentFailure {
   DocumentFailure failure;
 };
 
+// A table that cannot be built, with what the document can do about it where that is clear.
+struct RefusedTable {
+  BuildFailure failure;
+  std::string hint;
+};
+
 // The tool's own failures, and those of a document and of the table it describes.
 using BuildCommandFailure =
-    std::variant<ToolFailure, NamedDocumentFailure, BuildFailure, PackageRefusal>;
+    std::variant<ToolFailure, NamedDocumentFailure, RefusedTable, PackageRefusal, NoMemoryForTable>;
 
 std::string Describe(const ToolFailure& failure) { return DescribeToolFailure(failure); }
 
@@ -37,31 +51,53 @@ std::string Describe(const NamedDocumentFailure& named) {
   return InputText(named.document) + ": " + DescribeDocumentFailure(named.failure);
 }
 
-std::string Describe(const BuildFailure& failure) {
-  std::string description = "cannot build the table: " + DescribeBuildFailure(failure);
-  const bool recordInvolved =
-      failure.part.kind == TablePart::Kind::Record || failure.other.kind == TablePart::Kind::Record;
-  if (recordInvolved &&
-      (failure.code == BuildError::PartsDisagree || failure.code == BuildError::PastTheEnd)) {
-    description += "; a record is given a new place by a null recordOffset in its entry";
-  }
-  return description;
+std::string Describe(const RefusedTable& refused) {
+  return "cannot build the table: " + DescribeBuildFailure(refused.failure) + refused.hint;
 }
 
 std::string Describe(const PackageRefusal& refusal) {
-  if (refusal.cutSceneNumber == 0) {
-    return "cannot build a package of an empty table: a package of size 0 cannot be unpacked";
-  }
-  return "cannot build a package: it holds 30 cut-scenes, and cut-scene " +
-         std::to_string(refusal.cutSceneNumber) + " is not Empty (actor count " +
-         std::to_string(refusal.actorCount) + ")";
+  return "cannot build a package: it holds " + std::to_string(kPackageRecordCount) +
+         " cut-scenes, and cut-scene " + std::to_string(refusal.cutSceneNumber) +
+         " is not Empty (actor count " + std::to_string(refusal.actorCount) + ")";
 }
 
-Result<std::string, IoFailure> ReadDocumentText(const std::filesystem::path& path) {
-  auto bytes =
-      OpenToolInput(path).and_then([&](const auto& input) { return ReadWholeInput(path, *input); });
-  if (!bytes) return bytes.error();
-  return std::string(bytes.value().begin(), bytes.value().end());
+std::string Describe(const NoMemoryForTable& failure) {
+  return "cannot build the package: not enough memory to hold its table of " +
+         std::to_string(failure.length) + " bytes";
+}
+
+// What the document can change about a refused table. A record that shares bytes with another
+// part, or runs past the end, gets a place of its own through a null recordOffset; a record past
+// the end of a document without fileLength lies past a file that holds nothing but the header
+// and the offset table.
+std::string HintFor(const BuildFailure& failure, const TableImage& image) {
+  const bool conflict = failure.code == BuildError::PartsDisagree;
+  if (!conflict && failure.code != BuildError::PastTheEnd) return {};
+  const TablePart* record = nullptr;
+  if (failure.part.kind == TablePart::Kind::Record) {
+    record = &failure.part;
+  } else if (conflict && failure.other.kind == TablePart::Kind::Record) {
+    record = &failure.other;
+  }
+  if (record == nullptr) return {};
+  if (!conflict && !image.fileLength) {
+    return "; the document gives no fileLength, so the file ends after the offset table and "
+           "the records given new places";
+  }
+  std::string hint = "; \"recordOffset\": null in entries[" + std::to_string(record->number - 1) +
+                     "] gives cut-scene " + std::to_string(record->number) +
+                     "'s record a place of its own";
+  if (conflict && record == &failure.part && failure.other.kind == TablePart::Kind::Record) {
+    const int other = failure.other.number;
+    hint += " (or in entries[" + std::to_string(other - 1) + "], cut-scene " +
+            std::to_string(other) + "'s)";
+  }
+  return hint;
+}
+
+Result<Bytes, IoFailure> ReadDocumentText(const std::filesystem::path& path) {
+  return OpenToolInput(path).and_then(
+      [&](const auto& input) { return ReadWholeInput(path, *input); });
 }
 
 bool BuildsPackage(const BuildOptions& options) {
@@ -69,31 +105,45 @@ bool BuildsPackage(const BuildOptions& options) {
   return !IsStandardStream(options.output) && TableKindOf(options.output).isPackage;
 }
 
-Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, Bytes table) {
+Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, const SparseBytes& table) {
   for (std::size_t i = kPackageRecordCount; i < image.records.size(); ++i) {
     if (image.records[i].actorCount != 0) {
       return BuildCommandFailure(
           PackageRefusal{static_cast<int>(i) + 1, image.records[i].actorCount});
     }
   }
-  if (table.empty()) return BuildCommandFailure(PackageRefusal{});
-  auto package = PackTable(table, kDefaultPackLevel);  // as "cutseq pack" packs
+  if (auto packable = CheckPackable(table.length); !packable) {
+    return BuildCommandFailure(ToolFailure(packable.error()));
+  }
+  auto bytes = FlatBytes(table);
+  if (!bytes) return BuildCommandFailure(NoMemoryForTable{table.length});
+  auto package = PackTable(*bytes, kDefaultPackLevel);  // as "cutseq pack" packs
   if (!package) return BuildCommandFailure(ToolFailure(package.error()));
   return std::move(package).value();
 }
 
-Result<Bytes, BuildCommandFailure> BuildOutput(const BuildOptions& options) {
+// The bytes to write: a table as the runs of its bytes, or a package.
+using BuildOutput = std::variant<SparseBytes, Bytes>;
+
+Result<BuildOutput, BuildCommandFailure> Build(const BuildOptions& options) {
   if (IsInputFile(options.document, options.output)) {
     return BuildCommandFailure(ToolFailure(OutputIsInput{options.output, "document"}));
   }
   auto text = ReadDocumentText(options.document);
   if (!text) return BuildCommandFailure(ToolFailure(text.error()));
-  auto image = ReadTableDocument(text.value());
+  const std::string_view document(reinterpret_cast<const char*>(text.value().data()),
+                                  text.value().size());
+  auto image = ReadTableDocument(document);
   if (!image) return BuildCommandFailure(NamedDocumentFailure{options.document, image.error()});
+  if (options.compact) image = CompactImage(image.value());
   auto table = BuildTable(image.value());
-  if (!table) return BuildCommandFailure(table.error());
-  if (!BuildsPackage(options)) return std::move(table).value();
-  return PackageOf(image.value(), std::move(table).value());
+  if (!table) {
+    return BuildCommandFailure(RefusedTable{table.error(), HintFor(table.error(), image.value())});
+  }
+  if (!BuildsPackage(options)) return BuildOutput(std::move(table).value());
+  return PackageOf(image.value(), table.value()).transform([](Bytes package) {
+    return BuildOutput(std::move(package));
+  });
 }
 
 }  // namespace
@@ -103,12 +153,14 @@ int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err) 
     out << TemplateDocument().dump(2) << '\n';
     return FinishOutput(out, err);
   }
-  auto bytes = BuildOutput(options);
-  if (!bytes) {
-    ReportError(err, std::visit([](const auto& each) { return Describe(each); }, bytes.error()));
+  auto built = Build(options);
+  if (!built) {
+    ReportError(err, std::visit([](const auto& each) { return Describe(each); }, built.error()));
     return kExitFailure;
   }
-  return WriteToolOutput(options.output, bytes.value(), out, err);
+  return std::visit(
+      [&](const auto& bytes) { return WriteToolOutput(options.output, bytes, out, err); },
+      built.value());
 }
 
 void AddBuildCommand(CLI::App& app, CommandRun& run) {
@@ -117,9 +169,12 @@ void AddBuildCommand(CLI::App& app, CommandRun& run) {
       "build", "Build a table or package from its JSON document (as list --json writes it)");
   command->footer(
       "Builds the exact bytes the document describes: its header, entries, records, file "
-      "length and uncovered bytes. A record whose recordOffset is null is placed after "
-      "everything else. A document of only a header and records builds a new table. An output "
-      "named \".pak\" (letter case counts) gets a package, any other a plain table.");
+      "length and uncovered bytes. Each record's and actor's \"view\" holds the viewer's "
+      "texts and is not read. A record whose recordOffset is null is placed after "
+      "everything else. A document of only a header and records builds a new table. "
+      "--compact lays the records out anew in cut-scene order, each shared record once, with "
+      "no gaps and no uncovered bytes. An output named \".pak\" (letter case counts) gets a "
+      "package, any other a plain table.");
   auto* document =
       AddPathOption(*command, "DOC", options->document, "JSON document, - for standard input");
   auto* output = AddPathOption(*command, "-o,--output", options->output,
@@ -129,9 +184,13 @@ void AddBuildCommand(CLI::App& app, CommandRun& run) {
   auto* package = command->add_flag_callback(
       "--package", [options] { options->kind = BuildKind::Package; }, "write a package");
   table->excludes(package);
+  auto* compact = command->add_flag(
+      "--compact", options->compact,
+      "lay the records out anew, one after another, dropping gaps and uncovered bytes");
   auto* printTemplate = command->add_flag("--template", options->printTemplate,
                                           "print a small document to start a new table from");
   printTemplate->excludes(document)->excludes(output)->excludes(table)->excludes(package);
+  printTemplate->excludes(compact);
   command->callback([options, &run] {
     if (!options->printTemplate && (options->document.empty() || options->output.empty())) {
       throw CLI::ValidationError("build", "needs DOC and -o OUT, or --template");

@@ -67,6 +67,7 @@ struct BuildOptions {
   std::filesystem::path document;  // "-": standard input
   std::filesystem::path output;    // "-": standard output
   BuildKind kind = BuildKind::FromName;
+  bool compact = false;        // lay the records out anew, with nothing between them
   bool printTemplate = false;  // print a starting document instead of building
 };
 

@@ -1,9 +1,12 @@
+#include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/help_text.h"
 #include "common/text.h"
 
 namespace quindle::cli {
@@ -70,6 +73,7 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
       "Shows cut-scene tables and packages as the Quindle viewer does, checks them, "
       "converts between packages and plain tables, and builds them from JSON documents.",
       "cutseq");
+  app.formatter(std::make_shared<WrappingFormatter>());  // before the commands, which take it over
   app.set_version_flag("--version", std::string("cutseq ") + QUINDLE_VERSION);
   app.require_subcommand(1);
   // "/games/cutseq.bin" is a path, never an option, on every system.
@@ -85,6 +89,11 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
   } catch (const CLI::ParseError& error) {
     ReportParseError(err, app, error);
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    // Where a command's own sizes are known, it refuses what memory cannot hold before it
+    // starts; this is for all else, so that no command ends without its one line.
+    ReportError(err, "not enough memory");
+    return kExitFailure;
   }
   return run.exitCode;
 }

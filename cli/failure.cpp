@@ -27,19 +27,6 @@ std::string Describe(const OutputIsInput& failure) {
          " being read, and cutseq never changes its inputs";
 }
 
-std::string Describe(const PackFailure& failure) {
-  const std::string prefix = "cannot pack " + InputText(failure.path) + ": ";
-  switch (failure.code) {
-    case PackRefusal::EmptyTable:
-      return prefix + "it is empty, and a package of size 0 cannot be unpacked";
-    case PackRefusal::TableTooLarge:
-      return prefix + "it holds " + std::to_string(failure.size) +
-             " bytes, more than a package can declare (" +
-             std::to_string(std::numeric_limits<std::int32_t>::max()) + ")";
-  }
-  return prefix + "it cannot be packed";
-}
-
 }  // namespace
 
 std::string DescribeToolFailure(const ToolFailure& failure) {

@@ -19,18 +19,6 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // a file cannot be read or written; check found something
 inline constexpr int kExitUsage = 2;    // the command line is wrong
 
-// A table that cannot be packed so that unpacking the package gives it back.
-enum class PackRefusal {
-  EmptyTable,     // a declared size of 0 cannot be unpacked
-  TableTooLarge,  // the length does not fit the package's 32-bit size field
-};
-
-struct PackFailure {
-  PackRefusal code;
-  std::filesystem::path path;  // the table's, as given
-  std::uint64_t size = 0;
-};
-
 // An output that names the input being read: the tool never changes its inputs.
 struct OutputIsInput {
   std::filesystem::path path;
@@ -38,8 +26,8 @@ struct OutputIsInput {
 };
 
 // A cut-scene file that gives no table names it as ReportedInputPath does ("standard input").
-using ToolFailure = std::variant<IoFailure, PakFailure, CutSceneFileFailure, ObjectIdFailure,
-                                 PackFailure, OutputIsInput>;
+using ToolFailure =
+    std::variant<IoFailure, PakFailure, CutSceneFileFailure, ObjectIdFailure, OutputIsInput>;
 
 std::string DescribeToolFailure(const ToolFailure& failure);
 

@@ -1,5 +1,7 @@
 #include "cli/json_output.h"
 
+#include <utility>
+
 #include "cli/base64.h"
 #include "common/text.h"
 
@@ -9,34 +11,36 @@ namespace {
 Json TextJson(std::string_view text) { return Utf8FromText(text); }
 
 Json ActorJson(const ActorView& actor) {
-  return Json{
-      {"frameOffset", actor.entry.frameOffset},
-      {"objectSlot", actor.entry.objectSlot},
-      {"meshCount", actor.entry.meshCount},
-      {"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
-      {"captions",
-       {{"NumMeshes", TextJson(actor.numMeshes)}, {"FrameOffset", TextJson(actor.frameOffset)}}}};
+  return Json{{"frameOffset", actor.entry.frameOffset},
+              {"objectSlot", actor.entry.objectSlot},
+              {"meshCount", actor.entry.meshCount},
+              {"view",
+               {{"row", actor.row ? TextJson(*actor.row) : Json(nullptr)},
+                {"captions",
+                 {{"NumMeshes", TextJson(actor.numMeshes)},
+                  {"FrameOffset", TextJson(actor.frameOffset)}}}}}};
 }
 
 Json RecordJson(const CutSceneRecord& record, const CutSceneView& view) {
   Json actors = Json::array();
   for (const ActorView& actor : view.actors) actors.push_back(ActorJson(actor));
   return Json{{"number", view.number},
-              {"row", TextJson(view.row)},
               {"actorCount", record.actorCount},
               {"frameCount", record.frameCount},
               {"values", record.values},
-              {"captions",
-               {{"NumItems", TextJson(view.numItems)},
-                {"NumFrames", TextJson(view.numFrames)},
-                {"SoundTrack", TextJson(view.soundTrack)}}},
-              {"actors", std::move(actors)}};
+              {"actors", std::move(actors)},
+              {"view",
+               {{"row", TextJson(view.row)},
+                {"captions",
+                 {{"NumItems", TextJson(view.numItems)},
+                  {"NumFrames", TextJson(view.numFrames)},
+                  {"SoundTrack", TextJson(view.soundTrack)}}}}}};
 }
 
 }  // namespace
 
 Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views,
-                      const std::vector<UncoveredRun>& uncovered) {
+                      std::vector<UncoveredRun> uncovered) {
   Json entries = Json::array();
   for (const TableEntry& entry : file.table.entries) {
     entries.push_back({{"recordOffset", entry.recordOffset}, {"secondWord", entry.secondWord}});
@@ -46,8 +50,14 @@ Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>&
     records.push_back(RecordJson(file.table.record(view.number), view));
   }
   Json runs = Json::array();
-  for (const UncoveredRun& run : uncovered) {
-    runs.push_back({{"offset", run.offset}, {"base64", Base64FromBytes(run.bytes)}});
+  for (UncoveredRun& run : uncovered) {
+    // Each text is moved in, and each run let go once it is text: a long file's bytes are held
+    // once as bytes or as text, never twice over.
+    Json each = Json::object();
+    each["offset"] = run.offset;
+    each["base64"] = Base64FromBytes(run.bytes);
+    run.bytes = {};
+    runs.push_back(std::move(each));
   }
   return Json{{"kind", file.kind.isPackage ? "package" : "table"},
               {"gameVersion", file.kind.gameVersion},

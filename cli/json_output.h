@@ -14,9 +14,11 @@ namespace quindle::cli {
 using Json = nlohmann::ordered_json;
 
 // {"kind", "gameVersion", "recordCount", "header", "entries": [44], "records": [recordCount],
-//  "fileLength", "uncovered": [{"offset", "base64"}]}; for a package, the unpacked table's.
+//  "fileLength", "uncovered": [{"offset", "base64"}]}; for a package, the unpacked table's. Each
+// record holds "number", its fields and its "actors", and the viewer's texts under "view"
+// ("row" and "captions"), and so does each actor.
 Json CutSceneFileJson(const CutSceneFile& file, const std::vector<CutSceneView>& views,
-                      const std::vector<UncoveredRun>& uncovered);
+                      std::vector<UncoveredRun> uncovered);
 
 // {"objectNames": [5 x 501], "meshNames": [81], "objectValues": [5 x 501]}, version 1 first.
 Json ObjectTablesJson(const ObjectIdTables& tables);

@@ -1,7 +1,9 @@
 #include <filesystem>
+#include <iomanip>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/columns.h"
@@ -78,7 +80,8 @@ int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
       ReportFailure(err, uncovered.error());
       return kExitFailure;
     }
-    out << CutSceneFileJson(file, views, uncovered.value()).dump(2) << '\n';
+    // Written as it is made, without a second copy of a long file's texts.
+    out << std::setw(2) << CutSceneFileJson(file, views, std::move(uncovered).value()) << '\n';
   } else {
     PrintText(out, file, views);
   }

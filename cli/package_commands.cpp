@@ -1,6 +1,4 @@
-#include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -21,10 +19,8 @@ Result<Bytes, ToolFailure> ReadPackableTable(const std::filesystem::path& path) 
   // The package declares the table's length as a positive 32-bit number; checked before the
   // table is read, so that a huge file is refused without being loaded (a stream is in memory
   // already, within OpenInput's bound).
-  const std::uint64_t size = file.value()->Size();
-  if (size == 0) return ToolFailure(PackFailure{PackRefusal::EmptyTable, path, size});
-  if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    return ToolFailure(PackFailure{PackRefusal::TableTooLarge, path, size});
+  if (auto packable = CheckPackable(file.value()->Size()); !packable) {
+    return ToolFailure(WithPakPath(packable.error(), ReportedInputPath(path)));
   }
   auto bytes = ReadWholeInput(path, *file.value());
   if (!bytes) return ToolFailure(bytes.error());

@@ -12,6 +12,7 @@
 #include "cli/failure.h"
 #include "cli/path_option.h"
 #include "common/text.h"
+#include "objectid/objectid.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"
 #include "settings/utf16_text.h"
@@ -100,9 +101,6 @@ struct SettingsOptions {
   std::string objectsFile;
 };
 
-// The viewer's key below HKEY_LOCAL_MACHINE (kObjectIdFileKey), which holds every setting.
-constexpr std::string_view kViewerSubKey = "Software\\Osmarin";
-
 // The keys and values of a registry, a key on each line and its values below it, in columns.
 void PrintListing(const std::vector<ListedKey>& keys, std::ostream& out) {
   std::vector<ListingLine> lines;
@@ -185,7 +183,7 @@ int ListSettings(const std::filesystem::path& store, std::ostream& out, std::ost
 
 int ListSettings(const SystemRegistry& system, std::ostream& out, std::ostream& err) {
   std::vector<ListedKey> keys;
-  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kViewerSubKey), keys);
+  const LONG status = system.read(HKEY_LOCAL_MACHINE, std::string(kObjectIdFileSubKey), keys);
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
     ReportError(err,
                 "cannot read " + std::string(kObjectIdFileKey) + ": " + system.describe(status));
@@ -245,8 +243,9 @@ void AddSettingsCommand(CLI::App& app, CommandRun& run) {
                        ? std::string(kListingNotes) + "\n" + std::string(kSystemRegistryNotes)
                        : std::string(kListingNotes));
 
-  CLI::App* setObjects = settings->add_subcommand(
-      "set-objects-file", "Point the viewer at an object-ID file (Orvane4Objects.dat)");
+  CLI::App* setObjects =
+      settings->add_subcommand("set-objects-file", "Point the viewer at an object-ID file (" +
+                                                       std::string(kObjectIdFileName) + ")");
   setObjects
       ->add_option("PATH", options->objectsFile,
                    "the object-ID file; empty text for the one beside the viewer")

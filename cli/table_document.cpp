@@ -1,236 +1,235 @@
 #include "cli/table_document.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "cli/base64.h"
 #include "common/text.h"
+#include "cutscene/table_fields.h"
+#include "cutscene/table_kind.h"
 
 namespace quindle::cli {
 namespace {
 
 using nlohmann::json;
 
-// Where a value lies in the document, rendered only when something is wrong with it.
-struct Path {
-  const Path* parent = nullptr;
-  std::string_view key;  // empty for an item of an array
-  std::size_t index = 0;
-
-  Path Member(std::string_view name) const { return Path{this, name, 0}; }
-  Path Item(std::size_t i) const { return Path{this, {}, i}; }
-
-  std::string Text() const {
-    if (parent == nullptr) return "the document";
-    std::string text = parent->parent == nullptr ? std::string() : parent->Text();
-    if (key.empty()) return text + "[" + std::to_string(index) + "]";
-    return text.empty() ? std::string(key) : text + "." + std::string(key);
-  }
+// What a member of an object, or an item of an array, holds.
+enum class Slot {
+  Document,
+  Kind,
+  GameVersion,
+  RecordCount,
+  Header,
+  Entries,
+  Entry,
+  RecordOffset,
+  SecondWord,
+  Records,
+  Record,
+  Number,
+  ActorCount,
+  FrameCount,
+  Values,
+  Value,
+  Actors,
+  Actor,
+  FrameOffset,
+  ObjectSlot,
+  MeshCount,
+  FileLength,
+  Uncovered,
+  Run,
+  RunOffset,
+  Base64,
+  View,  // anything; not read
 };
 
-const Path kRoot;
+struct Member {
+  std::string_view name;
+  Slot slot;
+  bool required;
+};
 
-std::string TypeName(const json& value) {
-  if (value.is_number()) return "a number";
-  if (value.is_object()) return "an object";
-  if (value.is_array()) return "an array";
-  if (value.is_string()) return "a string";
-  if (value.is_boolean()) return "a boolean";
-  return "null";
+// The document's layout: the members of each kind of object.
+constexpr Member kRootMembers[] = {
+    {"kind", Slot::Kind, false},
+    {"gameVersion", Slot::GameVersion, false},
+    {"recordCount", Slot::RecordCount, false},
+    {"header", Slot::Header, true},
+    {"entries", Slot::Entries, false},
+    {"records", Slot::Records, true},
+    {"fileLength", Slot::FileLength, false},
+    {"uncovered", Slot::Uncovered, false},
+};
+constexpr Member kEntryMembers[] = {
+    {"recordOffset", Slot::RecordOffset, true},
+    {"secondWord", Slot::SecondWord, true},
+};
+constexpr Member kRecordMembers[] = {
+    {"number", Slot::Number, false},        {"actorCount", Slot::ActorCount, true},
+    {"frameCount", Slot::FrameCount, true}, {"values", Slot::Values, true},
+    {"actors", Slot::Actors, true},         {"view", Slot::View, false},
+};
+constexpr Member kActorMembers[] = {
+    {"frameOffset", Slot::FrameOffset, true},
+    {"objectSlot", Slot::ObjectSlot, true},
+    {"meshCount", Slot::MeshCount, true},
+    {"view", Slot::View, false},
+};
+constexpr Member kRunMembers[] = {
+    {"offset", Slot::RunOffset, true},
+    {"base64", Slot::Base64, true},
+};
+
+// What an object holds, named for the refusal of a member it has not.
+struct ObjectLayout {
+  std::span<const Member> members;
+  std::string_view name;  // "a record"
+};
+
+std::optional<ObjectLayout> LayoutOf(Slot slot) {
+  switch (slot) {
+    case Slot::Document:
+      return ObjectLayout{kRootMembers, "the document"};
+    case Slot::Entry:
+      return ObjectLayout{kEntryMembers, "an entry"};
+    case Slot::Record:
+      return ObjectLayout{kRecordMembers, "a record"};
+    case Slot::Actor:
+      return ObjectLayout{kActorMembers, "an actor"};
+    case Slot::Run:
+      return ObjectLayout{kRunMembers, "an uncovered run"};
+    default:
+      return std::nullopt;
+  }
 }
 
-// Reads the document's fields one by one. The first thing wrong is kept; once there is one,
-// every further read gives a default and the result is that failure.
-class FieldReader {
- public:
-  bool failed() const { return failure_.has_value(); }
-  DocumentFailure failure() && { return std::move(*failure_); }
+// An array's items and the most it may hold.
+struct ArrayLayout {
+  Slot item;
+  std::size_t most;
+  std::string_view items;  // "records"
+  std::string_view bound;  // "a table holds at most", to which the most is added
+};
 
-  void Fail(const Path& path, std::string problem) {
-    if (!failure_) failure_ = DocumentFailure{path.Text(), std::move(problem)};
+std::optional<ArrayLayout> ArrayOf(Slot slot) {
+  switch (slot) {
+    case Slot::Entries:
+      return ArrayLayout{Slot::Entry, kTableEntryCount, "entries", "a table has"};
+    case Slot::Records:
+      return ArrayLayout{Slot::Record, kTableEntryCount, "records", "a table holds at most"};
+    case Slot::Values:
+      return ArrayLayout{Slot::Value, std::tuple_size_v<decltype(CutSceneRecord::values)>, "values",
+                         "a record has"};
+    case Slot::Actors:
+      return ArrayLayout{Slot::Actor, kMaxActorCount, "actors", "a record lists at most"};
+    case Slot::Uncovered:
+      return ArrayLayout{Slot::Run, std::numeric_limits<std::size_t>::max(), "runs", ""};
+    default:
+      return std::nullopt;
   }
+}
 
-  // The member name of object, or nullptr (and a failure when it is required).
-  const json* Member(const json& object, const Path& path, bool required) {
-    if (failed()) return nullptr;
-    const auto found = object.find(path.key);
-    if (found != object.end()) return &*found;
-    if (required) Fail(path, "missing");
-    return nullptr;
+// "a table has 44".
+std::string BoundOf(const ArrayLayout& array) {
+  return std::string(array.bound) + " " + std::to_string(array.most);
+}
+
+// The field whose range a number slot takes.
+std::optional<TableField> FieldOfSlot(Slot slot) {
+  switch (slot) {
+    case Slot::RecordOffset:
+      return TableField::RecordOffset;
+    case Slot::SecondWord:
+      return TableField::SecondWord;
+    case Slot::ActorCount:
+      return TableField::ActorCount;
+    case Slot::FrameCount:
+      return TableField::FrameCount;
+    case Slot::Value:
+      return TableField::Value;
+    case Slot::FrameOffset:
+      return TableField::FrameOffset;
+    case Slot::ObjectSlot:
+      return TableField::ObjectSlot;
+    case Slot::MeshCount:
+      return TableField::MeshCount;
+    case Slot::FileLength:
+      return TableField::FileLength;
+    case Slot::RunOffset:
+      return TableField::RunOffset;
+    default:
+      return std::nullopt;
   }
+}
 
-  bool Expect(const json& value, const Path& path, bool (json::*is)() const noexcept,
-              const char* expected) {
-    if (failed()) return false;
-    if ((value.*is)()) return true;
-    Fail(path, std::string("expected ") + expected + ", found " + TypeName(value));
-    return false;
-  }
+// Slots of whole numbers that describe the document rather than the table.
+bool IsCount(Slot slot) {
+  return slot == Slot::GameVersion || slot == Slot::RecordCount || slot == Slot::Number;
+}
 
-  template <typename Int>
-  Int Integer(const json& value, const Path& path,
-              std::int64_t low = std::numeric_limits<Int>::min(),
-              std::int64_t high = static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
-    if (failed()) return 0;
-    const std::string range = std::to_string(low) + ".." + std::to_string(high);
-    if (value.is_number_unsigned()) {
-      const auto number = value.get<std::uint64_t>();
-      if (number <= static_cast<std::uint64_t>(high)) return static_cast<Int>(number);
-      Fail(path, std::to_string(number) + " is outside " + range);
-    } else if (value.is_number_integer()) {
-      const auto number = value.get<std::int64_t>();
-      if (number >= low && number <= high) return static_cast<Int>(number);
-      Fail(path, std::to_string(number) + " is outside " + range);
-    } else if (value.is_number_float()) {
-      Fail(path, value.dump() + " is not a whole number in " + range);
+bool IsText(Slot slot) {
+  return slot == Slot::Kind || slot == Slot::Header || slot == Slot::Base64;
+}
+
+// null stands for "not given" in these.
+bool TakesNull(Slot slot) { return slot == Slot::RecordOffset || slot == Slot::FileLength; }
+
+// Texts of the document shown in a message: at most this many characters, then "…".
+constexpr std::size_t kShownCharacters = 32;
+
+// A UTF-8 text of the document as a message shows it: cut after kShownCharacters characters,
+// with control characters, quotes and backslashes escaped.
+std::string ShortUtf8(std::string_view utf8) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const bool startsCharacter = (byte & 0xC0) != 0x80;
+    if (startsCharacter && ++characters > kShownCharacters) {
+      out += "…";
+      break;
+    }
+    if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
+      out += VisibleText(utf8.substr(i, 1));
     } else {
-      Fail(path, "expected a whole number in " + range + ", found " + TypeName(value));
+      out += utf8[i];
     }
-    return 0;
   }
-
-  template <typename Int>
-  Int IntegerMember(const json& object, const Path& path) {
-    const json* value = Member(object, path, true);
-    return value ? Integer<Int>(*value, path) : Int{0};
-  }
-
- private:
-  std::optional<DocumentFailure> failure_;
-};
-
-std::string Plural(std::size_t count, const char* noun, const char* nouns) {
-  return std::to_string(count) + " " + (count == 1 ? noun : nouns);
+  return out;
 }
 
-std::string ReadHeader(FieldReader& reader, const json& document) {
-  const Path path = kRoot.Member("header");
-  const json* value = reader.Member(document, path, true);
-  if (!value || !reader.Expect(*value, path, &json::is_string, "a text")) return {};
-  const auto text = TextFromUtf8(value->get_ref<const std::string&>());
-  if (!text) {
-    reader.Fail(path, "holds a character that Windows-1252 cannot represent");
-    return {};
-  }
-  if (text->size() != kHeaderLength) {
-    reader.Fail(path, QuotedText(*text) + " holds " +
-                          Plural(text->size(), "character", "characters") + "; a header holds " +
-                          std::to_string(kHeaderLength));
-  }
-  return *text;
+std::string QuotedUtf8(std::string_view utf8) { return '"' + ShortUtf8(utf8) + '"'; }
+
+// A single-byte text in double quotes, cut as QuotedUtf8 cuts.
+std::string QuotedShort(std::string_view text) {
+  if (text.size() <= kShownCharacters) return QuotedText(text);
+  std::string quoted = QuotedText(text.substr(0, kShownCharacters));
+  quoted.insert(quoted.size() - 1, "…");
+  return quoted;
 }
 
-void ReadEntries(FieldReader& reader, const json& document, TableImage& image) {
-  const Path path = kRoot.Member("entries");
-  const json* entries = reader.Member(document, path, false);
-  if (!entries || !reader.Expect(*entries, path, &json::is_array, "an array")) return;
-  if (entries->size() != kTableEntryCount) {
-    reader.Fail(path, "holds " + Plural(entries->size(), "entry", "entries") + "; a table has " +
-                          std::to_string(kTableEntryCount));
-    return;
+std::string NamesOf(const ObjectLayout& layout) {
+  std::string names;
+  for (std::size_t i = 0; i < layout.members.size(); ++i) {
+    if (i > 0) names += i + 1 == layout.members.size() ? " and " : ", ";
+    names += layout.members[i].name;
   }
-  for (std::size_t i = 0; i < entries->size() && !reader.failed(); ++i) {
-    const json& entry = (*entries)[i];
-    const Path entryPath = path.Item(i);
-    if (!reader.Expect(entry, entryPath, &json::is_object, "an object")) return;
-    const Path offsetPath = entryPath.Member("recordOffset");
-    if (const json* offset = reader.Member(entry, offsetPath, true); offset && !offset->is_null()) {
-      image.entries[i].recordOffset = reader.Integer<std::int32_t>(*offset, offsetPath);
-    }
-    image.entries[i].secondWord =
-        reader.IntegerMember<std::uint32_t>(entry, entryPath.Member("secondWord"));
-  }
-}
-
-ActorEntry ReadActor(FieldReader& reader, const json& actor, const Path& path) {
-  if (!reader.Expect(actor, path, &json::is_object, "an object")) return {};
-  return ActorEntry{reader.IntegerMember<std::int32_t>(actor, path.Member("frameOffset")),
-                    reader.IntegerMember<std::int16_t>(actor, path.Member("objectSlot")),
-                    reader.IntegerMember<std::int16_t>(actor, path.Member("meshCount"))};
-}
-
-CutSceneRecord ReadRecord(FieldReader& reader, const json& object, const Path& path) {
-  CutSceneRecord record;
-  if (!reader.Expect(object, path, &json::is_object, "an object")) return record;
-  record.actorCount = reader.IntegerMember<std::int16_t>(object, path.Member("actorCount"));
-  record.frameCount = reader.IntegerMember<std::int16_t>(object, path.Member("frameCount"));
-
-  const Path valuesPath = path.Member("values");
-  const json* values = reader.Member(object, valuesPath, true);
-  if (!values || !reader.Expect(*values, valuesPath, &json::is_array, "an array")) return record;
-  if (values->size() != record.values.size()) {
-    reader.Fail(valuesPath, "holds " + Plural(values->size(), "value", "values") +
-                                "; a record has " + std::to_string(record.values.size()));
-    return record;
-  }
-  for (std::size_t i = 0; i < record.values.size(); ++i) {
-    record.values[i] = reader.Integer<std::int32_t>((*values)[i], valuesPath.Item(i));
-  }
-
-  const Path actorsPath = path.Member("actors");
-  const json* actors = reader.Member(object, actorsPath, true);
-  if (!actors || !reader.Expect(*actors, actorsPath, &json::is_array, "an array")) return record;
-  const bool listed = record.actorCount >= 1 && record.actorCount <= kMaxActorCount;
-  const std::size_t expected = listed ? static_cast<std::size_t>(record.actorCount) : 0;
-  if (actors->size() != expected) {
-    reader.Fail(actorsPath, "holds " + Plural(actors->size(), "actor", "actors") +
-                                " but actorCount is " + std::to_string(record.actorCount) +
-                                (listed ? "" : ", which lists none (only 1..99 are listed)"));
-    return record;
-  }
-  record.actorEntries.reserve(expected);
-  for (std::size_t i = 0; i < expected && !reader.failed(); ++i) {
-    record.actorEntries.push_back(ReadActor(reader, (*actors)[i], actorsPath.Item(i)));
-  }
-  return record;
-}
-
-void ReadRecords(FieldReader& reader, const json& document, TableImage& image) {
-  const Path path = kRoot.Member("records");
-  const json* records = reader.Member(document, path, true);
-  if (!records || !reader.Expect(*records, path, &json::is_array, "an array")) return;
-  if (records->size() > kTableEntryCount) {
-    reader.Fail(path, "holds " + Plural(records->size(), "record", "records") +
-                          "; a table holds at most " + std::to_string(kTableEntryCount));
-    return;
-  }
-  image.records.reserve(records->size());
-  for (std::size_t i = 0; i < records->size() && !reader.failed(); ++i) {
-    image.records.push_back(ReadRecord(reader, (*records)[i], path.Item(i)));
-  }
-}
-
-void ReadUncovered(FieldReader& reader, const json& document, TableImage& image) {
-  const Path path = kRoot.Member("uncovered");
-  const json* runs = reader.Member(document, path, false);
-  if (!runs || !reader.Expect(*runs, path, &json::is_array, "an array")) return;
-  for (std::size_t i = 0; i < runs->size() && !reader.failed(); ++i) {
-    const json& run = (*runs)[i];
-    const Path runPath = path.Item(i);
-    if (!reader.Expect(run, runPath, &json::is_object, "an object")) return;
-    const Path offsetPath = runPath.Member("offset");
-    const json* offset = reader.Member(run, offsetPath, true);
-    const auto start =
-        offset ? reader.Integer<std::uint64_t>(*offset, offsetPath, 0, kLargestFileLength) : 0;
-    const Path bytesPath = runPath.Member("base64");
-    const json* text = reader.Member(run, bytesPath, true);
-    if (!text || !reader.Expect(*text, bytesPath, &json::is_string, "a text")) return;
-    auto bytes = BytesFromBase64(text->get_ref<const std::string&>());
-    if (!bytes) {
-      reader.Fail(bytesPath, "is not base64");
-      return;
-    }
-    image.uncovered.push_back(UncoveredRun{start, std::move(*bytes)});
-  }
+  return names;
 }
 
 // nlohmann's message without its prefix ("[json.exception.parse_error.101] parse error") and
 // without the text it last read, which may hold any bytes: "not JSON at line 2, column 1" and
 // what is wrong there.
-DocumentFailure ParseFailure(const json::exception& error) {
-  std::string message = error.what();
+DocumentFailure ParseFailure(std::string message) {
   if (const auto prefixEnd = message.find("] "); prefixEnd != std::string::npos) {
     message.erase(0, prefixEnd + 2);
   }
@@ -238,7 +237,7 @@ DocumentFailure ParseFailure(const json::exception& error) {
   if (const auto lastRead = message.find("; last read"); lastRead != std::string::npos) {
     message.erase(lastRead);
   }
-  DocumentFailure failure{"not JSON", VisibleText(message)};  // a number too large, for one
+  DocumentFailure failure{"not JSON", VisibleText(message)};
   const auto at = message.find(" at line ");
   const auto colon = at == std::string::npos ? at : message.find(": ", at);
   if (colon != std::string::npos) {
@@ -248,6 +247,521 @@ DocumentFailure ParseFailure(const json::exception& error) {
   return failure;
 }
 
+// The line and column of the byte at offset of text, counted from 1 as the parser counts them.
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, std::min(offset, text.size()));
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart = before.rfind('\n');
+  const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The record being read, with its actors as listed, whatever its count says.
+struct RecordInProgress {
+  CutSceneRecord record;
+  std::vector<ActorEntry> actors;
+  ActorEntry actor;
+  std::optional<std::int64_t> number;
+};
+
+// One open object or array, from the document's root down.
+struct Frame {
+  Slot slot = Slot::Document;  // what the object or array is
+  std::string_view key;        // its member name in its parent object
+  std::size_t index = 0;       // or its item index in its parent array
+  bool isItem = false;
+  std::uint32_t seen = 0;              // the members met, one bit per member of its layout
+  std::size_t items = 0;               // the items met
+  std::optional<std::size_t> pending;  // the member whose value comes next
+};
+
+// Reads the document as the parser meets it, keeping only what the image holds. The first
+// thing wrong ends the reading.
+class DocumentReader final : public nlohmann::json_sax<json> {
+ public:
+  explicit DocumentReader(std::string_view text) : text_(text) {}
+
+  std::optional<DocumentFailure> failure;
+
+  Result<TableImage, DocumentFailure> Finish() && {
+    if (failure) return std::move(*failure);
+    image_.records.reserve(records_.size());
+    for (RecordInProgress& each : records_) image_.records.push_back(std::move(each.record));
+    return std::move(image_);
+  }
+
+  bool null() override {
+    if (skipping()) return true;
+    if (frames_.empty()) return WrongType("null");
+    if (!Room()) return false;
+    if (ForView()) return Took();
+    const Slot slot = NextSlot();
+    if (!TakesNull(slot)) return WrongType("null");
+    if (slot == Slot::RecordOffset) image_.entries[entry_].recordOffset.reset();
+    return Took();
+  }
+  bool boolean(bool /*value*/) override {
+    if (skipping()) return true;
+    if (frames_.empty()) return WrongType("a boolean");
+    if (!Room()) return false;
+    return ForView() ? Took() : WrongType("a boolean");
+  }
+  bool number_integer(number_integer_t value) override { return Number(value, std::nullopt); }
+  bool number_unsigned(number_unsigned_t value) override { return Number(value, std::nullopt); }
+  bool number_float(number_float_t value, const string_t& written) override {
+    return Number(value, written);
+  }
+  bool string(string_t& value) override {
+    if (skipping()) return true;
+    if (frames_.empty()) return WrongType("a string");
+    if (!Room()) return false;
+    switch (NextSlot()) {
+      case Slot::View:
+        break;
+      case Slot::Kind:
+        kind_ = value;
+        break;
+      case Slot::Header:
+        if (!Header(value)) return false;
+        break;
+      case Slot::Base64: {
+        auto bytes = BytesFromBase64(value);
+        if (!bytes) return Fail(NextPath(), "is not base64");
+        run_.bytes = std::move(*bytes);
+        break;
+      }
+      default:
+        return WrongType("a string");
+    }
+    return Took();
+  }
+  bool binary(binary_t& /*value*/) override {
+    return skipping() || (Room() && WrongType("binary"));
+  }
+
+  bool start_object(std::size_t /*elements*/) override {
+    if (Skip()) return true;
+    if (frames_.empty()) return Open(Slot::Document);
+    if (!Room()) return false;
+    const Slot slot = NextSlot();
+    switch (slot) {
+      case Slot::Record:
+        records_.emplace_back();
+        break;
+      case Slot::Actor:
+        records_.back().actor = {};
+        break;
+      case Slot::Run:
+        run_ = {};
+        break;
+      case Slot::Entry:
+        entry_ = frames_.back().items;
+        break;
+      default:
+        return WrongType("an object");
+    }
+    return Open(slot);
+  }
+  bool key(string_t& name) override {
+    if (skipping()) return true;
+    Frame& frame = frames_.back();
+    const ObjectLayout layout = *LayoutOf(frame.slot);
+    const auto found = std::find_if(layout.members.begin(), layout.members.end(),
+                                    [&](const Member& member) { return member.name == name; });
+    if (found == layout.members.end()) {
+      return Fail(MemberPath(ShownKey(name)),
+                  "no such field; " + std::string(layout.name) + " has " + NamesOf(layout));
+    }
+    const auto member = static_cast<std::size_t>(found - layout.members.begin());
+    frame.pending = member;
+    if ((frame.seen & (1u << member)) != 0) return Fail(NextPath(), "given twice");
+    frame.seen |= 1u << member;
+    return true;
+  }
+  bool end_object() override {
+    if (Unskip()) return true;
+    const std::span<const Member> members = LayoutOf(frames_.back().slot)->members;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (members[i].required && (frames_.back().seen & (1u << i)) == 0) {
+        return Fail(MemberPath(std::string(members[i].name)), "missing");
+      }
+    }
+    if (!Close()) return false;
+    frames_.pop_back();
+    return Took();
+  }
+
+  bool start_array(std::size_t /*elements*/) override {
+    if (Skip()) return true;
+    if (frames_.empty()) return WrongType("an array");
+    if (!Room()) return false;
+    const Slot slot = NextSlot();
+    if (!ArrayOf(slot)) return WrongType("an array");
+    if (slot == Slot::Actors) records_.back().actors.clear();
+    if (slot == Slot::Entries) entriesGiven_ = true;
+    return Open(slot);
+  }
+  bool end_array() override {
+    if (Unskip()) return true;
+    const Frame& frame = frames_.back();
+    const ArrayLayout array = *ArrayOf(frame.slot);
+    const bool exact = frame.slot == Slot::Entries || frame.slot == Slot::Values;
+    if (exact && frame.items != array.most) {
+      return Fail(PathOf(frames_.size()),
+                  "holds " + CountText(frame.items, Singular(array.items), array.items) + "; " +
+                      BoundOf(array));
+    }
+    frames_.pop_back();
+    return Took();
+  }
+
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception& error) override {
+    constexpr int kNumberOverflow = 406;
+    if (error.id != kNumberOverflow) {
+      failure = ParseFailure(error.what());
+      return false;
+    }
+    // A number too large for any field: where it stands, and what the field takes.
+    const std::size_t start = position - std::min(position, lastToken.size());
+    const std::string number = ShortUtf8(lastToken) + " at " + LineAndColumn(text_, start);
+    if (frames_.empty()) return Fail("the document", "expected an object, found " + number);
+    if (skipping() || ForView() || IsCount(NextSlot())) {
+      return Fail(NextPath(), number + " is a number too large to read");
+    }
+    if (const std::optional<TableField> field = FieldOfSlot(NextSlot())) {
+      return Fail(NextPath(), number + " is outside " + RangeText(RangeOf(*field)));
+    }
+    return WrongType("the number " + number);
+  }
+
+ private:
+  bool skipping() const { return skippedDepth_ > 0; }
+
+  // Whether the next value, at the root or not, is a view, which is not read.
+  bool ForView() const { return !frames_.empty() && NextSlot() == Slot::View; }
+
+  // Enters an object or array of a view, or one inside it.
+  bool Skip() {
+    if (skipping()) {
+      ++skippedDepth_;
+      return true;
+    }
+    if (frames_.empty() || ArrayOf(frames_.back().slot) || NextSlot() != Slot::View) return false;
+    skippedDepth_ = 1;
+    return true;
+  }
+  bool Unskip() {
+    if (!skipping()) return false;
+    if (--skippedDepth_ == 0) static_cast<void>(Took());
+    return true;
+  }
+
+  static std::string_view Singular(std::string_view items) {
+    if (items == "entries") return "entry";
+    return items.substr(0, items.size() - 1);
+  }
+
+  // What the next value is: the pending member's slot, or the next item's. A scalar view is
+  // taken where it stands.
+  Slot NextSlot() const {
+    const Frame& frame = frames_.back();
+    if (const auto array = ArrayOf(frame.slot)) return array->item;
+    return LayoutOf(frame.slot)->members[*frame.pending].slot;
+  }
+
+  static std::string ShownKey(std::string_view name) {
+    const bool plain = !name.empty() && name.size() <= kShownCharacters &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || c == '_';
+                       });
+    return plain ? std::string(name) : QuotedUtf8(name);
+  }
+
+  // The path of the object or array that frames_[depth - 1] is ("" for the root).
+  std::string PathOf(std::size_t depth) const {
+    std::string path;
+    for (std::size_t i = 1; i < depth; ++i) {
+      const Frame& frame = frames_[i];
+      if (frame.isItem) {
+        path += "[" + std::to_string(frame.index) + "]";
+      } else {
+        path += (path.empty() ? "" : ".") + std::string(frame.key);
+      }
+    }
+    return path;
+  }
+
+  // The path of a member of the innermost object.
+  std::string MemberPath(const std::string& name) const {
+    const std::string path = PathOf(frames_.size());
+    return path.empty() ? name : path + "." + name;
+  }
+
+  // The path of the next value.
+  std::string NextPath() const {
+    const Frame& frame = frames_.back();
+    if (ArrayOf(frame.slot)) {
+      return PathOf(frames_.size()) + "[" + std::to_string(frame.items) + "]";
+    }
+    return MemberPath(std::string(LayoutOf(frame.slot)->members[*frame.pending].name));
+  }
+
+  bool Fail(std::string where, std::string problem) {
+    if (!failure) failure = DocumentFailure{std::move(where), std::move(problem)};
+    return false;
+  }
+
+  bool WrongType(std::string_view found) {
+    if (frames_.empty()) {
+      return Fail("the document", "expected an object, found " + std::string(found));
+    }
+    const Slot slot = NextSlot();
+    std::string expected = "an object";
+    if (const auto field = FieldOfSlot(slot)) {
+      expected = "a whole number in " + RangeText(RangeOf(*field));
+    } else if (IsCount(slot)) {
+      expected = "a whole number";
+    } else if (IsText(slot)) {
+      expected = "a text";
+    } else if (ArrayOf(slot)) {
+      expected = "an array";
+    }
+    return Fail(NextPath(), "expected " + expected + ", found " + std::string(found));
+  }
+
+  // Whether the innermost array takes one more item.
+  bool Room() {
+    if (frames_.empty()) return true;
+    const Frame& frame = frames_.back();
+    const auto array = ArrayOf(frame.slot);
+    if (!array || frame.items < array->most) return true;
+    return Fail(PathOf(frames_.size()), "holds more than " + std::to_string(array->most) + " " +
+                                            std::string(array->items) + "; " + BoundOf(*array));
+  }
+
+  // An object or array opens for slot, as the next value of the one it is in.
+  bool Open(Slot slot) {
+    Frame frame;
+    frame.slot = slot;
+    if (!frames_.empty()) {
+      const Frame& parent = frames_.back();
+      if (ArrayOf(parent.slot)) {
+        frame.isItem = true;
+        frame.index = parent.items;
+      } else {
+        frame.key = LayoutOf(parent.slot)->members[*parent.pending].name;
+      }
+    }
+    frames_.push_back(frame);
+    return true;
+  }
+
+  // A value is in: the next item of an array comes.
+  bool Took() {
+    if (!frames_.empty() && ArrayOf(frames_.back().slot)) ++frames_.back().items;
+    return true;
+  }
+
+  bool Number(GivenNumber number, const std::optional<string_t>& written) {
+    if (skipping()) return true;
+    if (frames_.empty()) return WrongType("a number");
+    if (!Room()) return false;
+    const Slot slot = NextSlot();
+    const auto shown = [&] {
+      if (written) return ShortUtf8(*written);
+      if (const auto* value = std::get_if<std::uint64_t>(&number)) return std::to_string(*value);
+      return std::to_string(std::get<std::int64_t>(number));
+    };
+    if (ForView()) return Took();
+    if (IsCount(slot)) {
+      // Any whole number of 0 or more, which the document's description is checked against.
+      const auto whole = FieldNumber(TableField::FileLength, number);
+      if (!whole) return Fail(NextPath(), shown() + " is not a whole number of 0 or more");
+      Count(slot, whole.value());
+      return Took();
+    }
+    const std::optional<TableField> field = FieldOfSlot(slot);
+    if (!field) return WrongType("a number");
+    const auto value = FieldNumber(*field, number);
+    if (!value) {
+      const std::string range = RangeText(RangeOf(*field));
+      return Fail(NextPath(), shown() + (value.error() == NumberRefusal::NotWhole
+                                             ? " is not a whole number in " + range
+                                             : " is outside " + range));
+    }
+    Store(slot, value.value());
+    return Took();
+  }
+
+  void Count(Slot slot, std::int64_t value) {
+    switch (slot) {
+      case Slot::GameVersion:
+        gameVersion_ = value;
+        break;
+      case Slot::RecordCount:
+        recordCount_ = value;
+        break;
+      default:  // Slot::Number
+        records_.back().number = value;
+        break;
+    }
+  }
+
+  void Store(Slot slot, std::int64_t value) {
+    const auto int16 = static_cast<std::int16_t>(value);
+    const auto int32 = static_cast<std::int32_t>(value);
+    switch (slot) {
+      case Slot::RecordOffset:
+        image_.entries[entry_].recordOffset = int32;
+        break;
+      case Slot::SecondWord:
+        image_.entries[entry_].secondWord = static_cast<std::uint32_t>(value);
+        break;
+      case Slot::ActorCount:
+        records_.back().record.actorCount = int16;
+        break;
+      case Slot::FrameCount:
+        records_.back().record.frameCount = int16;
+        break;
+      case Slot::Value:
+        records_.back().record.values[frames_.back().items] = int32;
+        break;
+      case Slot::FrameOffset:
+        records_.back().actor.frameOffset = int32;
+        break;
+      case Slot::ObjectSlot:
+        records_.back().actor.objectSlot = int16;
+        break;
+      case Slot::MeshCount:
+        records_.back().actor.meshCount = int16;
+        break;
+      case Slot::FileLength:
+        image_.fileLength = static_cast<std::uint64_t>(value);
+        break;
+      default:  // Slot::RunOffset
+        run_.offset = static_cast<std::uint64_t>(value);
+        break;
+    }
+  }
+
+  bool Header(std::string_view utf8) {
+    auto header = HeaderFromUtf8(utf8);
+    if (header) {
+      image_.header = std::move(header).value();
+      return true;
+    }
+    const std::string path = NextPath();
+    if (const auto& character = header.error().character) {
+      const std::string place = "character " + std::to_string(character->position);
+      if (!character->codePoint) return Fail(path, place + " is not UTF-8");
+      return Fail(path, place + ", " + CodePointName(*character->codePoint) +
+                            ", is not one that Windows-1252 can represent");
+    }
+    return Fail(path, QuotedShort(TextFromUtf8(utf8).value_or(std::string())) + " holds " +
+                          CountText(header.error().characterCount, "character", "characters") +
+                          "; a header holds " + std::to_string(kHeaderLength));
+  }
+
+  // What an object that ends hands on to the image.
+  bool Close() {
+    const Frame& frame = frames_.back();
+    switch (frame.slot) {
+      case Slot::Actor:
+        records_.back().actors.push_back(records_.back().actor);
+        return true;
+      case Slot::Record:
+        return CloseRecord(frame);
+      case Slot::Run:
+        image_.uncovered.push_back(std::move(run_));
+        return true;
+      case Slot::Document:
+        return CloseDocument();
+      default:
+        return true;
+    }
+  }
+
+  bool CloseRecord(const Frame& frame) {
+    RecordInProgress& each = records_.back();
+    const std::string path = PathOf(frames_.size());
+    const auto number = static_cast<std::int64_t>(frame.index) + 1;
+    if (each.number && *each.number != number) {
+      return Fail(path + ".number", "cut-scene " + std::to_string(*each.number) + " stands at " +
+                                        path + ", the place of cut-scene " +
+                                        std::to_string(number) +
+                                        " (records[i] is cut-scene i + 1)");
+    }
+    CutSceneRecord& record = each.record;
+    if (!CheckActorList(record.actorCount, each.actors.size())) {
+      const bool lists = ListedActorCount(record.actorCount) > 0;
+      return Fail(path + ".actors",
+                  "holds " + CountText(each.actors.size(), "actor", "actors") +
+                      " but actorCount is " + std::to_string(record.actorCount) +
+                      (lists ? ""
+                             : ", which lists none (only 1.." + std::to_string(kMaxActorCount) +
+                                   " are listed)"));
+    }
+    record.actorEntries = std::move(each.actors);
+    return true;
+  }
+
+  // The document's description of the file must agree with what it lists, and a document of a
+  // whole file lists every record read from it.
+  bool CloseDocument() {
+    const std::size_t listed = records_.size();
+    const std::string holds = "holds " + CountText(listed, "record", "records");
+    if (kind_) {
+      if (*kind_ != "table" && *kind_ != "package") {
+        return Fail("kind", QuotedUtf8(*kind_) + " is neither \"table\" nor \"package\"");
+      }
+      const bool package = *kind_ == "package";
+      const std::int64_t version = package ? kPackageVersion : kPlainTableVersion;
+      const std::size_t count = package ? kPackageRecords : kTableRecords;
+      if (gameVersion_ && *gameVersion_ != version) {
+        return Fail("gameVersion", std::to_string(*gameVersion_) + ", but a " + *kind_ +
+                                       " is of game version " + std::to_string(version));
+      }
+      if (listed != count) {
+        return Fail("records", holds + ", but a " + *kind_ + " lists " + std::to_string(count));
+      }
+    } else if (gameVersion_ && *gameVersion_ != kPlainTableVersion &&
+               *gameVersion_ != kPackageVersion) {
+      return Fail("gameVersion",
+                  std::to_string(*gameVersion_) + " is neither 5 (a table) nor 4 (a package)");
+    }
+    if (recordCount_ && *recordCount_ != static_cast<std::int64_t>(listed)) {
+      return Fail("recordCount", std::to_string(*recordCount_) + ", but records " + holds);
+    }
+    if (entriesGiven_ && image_.fileLength && listed != kTableRecords &&
+        listed != kPackageRecords) {
+      return Fail("records", holds +
+                                 "; a document with entries and fileLength describes a whole "
+                                 "file and lists every record read from it: " +
+                                 std::to_string(kTableRecords) + ", or " +
+                                 std::to_string(kPackageRecords) + " of a package");
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kTableRecords = kPlainTableRecordCount;
+  static constexpr std::size_t kPackageRecords = kPackageRecordCount;
+
+  std::string_view text_;
+  std::vector<Frame> frames_;
+  std::size_t skippedDepth_ = 0;
+  TableImage image_;
+  std::vector<RecordInProgress> records_;
+  std::size_t entry_ = 0;
+  UncoveredRun run_;
+  std::optional<std::string> kind_;
+  std::optional<std::int64_t> gameVersion_;
+  std::optional<std::int64_t> recordCount_;
+  bool entriesGiven_ = false;
+};
+
 }  // namespace
 
 std::string DescribeDocumentFailure(const DocumentFailure& failure) {
@@ -255,34 +769,18 @@ std::string DescribeDocumentFailure(const DocumentFailure& failure) {
 }
 
 Result<TableImage, DocumentFailure> ReadTableDocument(std::string_view text) {
-  json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::exception& error) {
-    return ParseFailure(error);
+  DocumentReader reader(text);
+  if (!json::sax_parse(text.begin(), text.end(), &reader) && !reader.failure) {
+    return DocumentFailure{"not JSON", "the document ends early"};
   }
-  FieldReader reader;
-  TableImage image;
-  if (!reader.Expect(document, kRoot, &json::is_object, "an object")) {
-    return std::move(reader).failure();
-  }
-  image.header = ReadHeader(reader, document);
-  const Path lengthPath = kRoot.Member("fileLength");
-  if (const json* length = reader.Member(document, lengthPath, false);
-      length && !length->is_null()) {
-    image.fileLength = reader.Integer<std::uint64_t>(*length, lengthPath, 0, kLargestFileLength);
-  }
-  ReadEntries(reader, document, image);
-  ReadRecords(reader, document, image);
-  ReadUncovered(reader, document, image);
-  if (reader.failed()) return std::move(reader).failure();
-  return image;
+  return std::move(reader).Finish();
 }
 
 Json TemplateDocument() {
   return Json{{"header", "NEWTABLE"},
               {"records",
-               {{{"actorCount", 1},
+               {{{"number", 1},
+                 {"actorCount", 1},
                  {"frameCount", 100},
                  {"values", {0, 0, 0, 0, 0}},
                  {"actors", {{{"frameOffset", 0}, {"objectSlot", -1}, {"meshCount", 1}}}}}}}};

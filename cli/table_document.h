@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -10,10 +8,15 @@
 #include "cutscene/table_image.h"
 
 // The JSON document of a table, as "cutseq list --json" writes it, read back into the image
-// that "cutseq build" builds. Only the model's fields and the file's own bytes are read:
-// header, fileLength, entries[].recordOffset and .secondWord, each record's actorCount,
-// frameCount, values and actors[] with frameOffset, objectSlot and meshCount, and uncovered[]
-// with offset and base64. Every other field is a view of these and is ignored.
+// that "cutseq build" builds. What is read: header, fileLength, entries[].recordOffset and
+// .secondWord, each record's actorCount, frameCount, values and actors[] with frameOffset,
+// objectSlot and meshCount, and uncovered[] with offset and base64. What is checked against
+// them: kind, gameVersion and recordCount, the file's description, and each record's number,
+// its place in the list. What is not read at all: the "view" of each record and actor, the
+// viewer's texts. Any other field, and any field given twice, is refused.
+//
+// The document is read in one pass that keeps only what the image holds, so that what a
+// document costs follows its size: the texts of its views are passed over.
 namespace quindle::cli {
 
 struct DocumentFailure {
@@ -23,9 +26,6 @@ struct DocumentFailure {
 
 // "records[6].actors[2].objectSlot: 40000 is outside -32768..32767", on one line.
 std::string DescribeDocumentFailure(const DocumentFailure& failure);
-
-// The largest file length a document can give, the largest that a package can declare.
-inline constexpr std::int64_t kLargestFileLength = std::numeric_limits<std::int32_t>::max();
 
 Result<TableImage, DocumentFailure> ReadTableDocument(std::string_view text);
 

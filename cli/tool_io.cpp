@@ -46,19 +46,34 @@ Result<Bytes, IoFailure> ReadWholeInput(const std::filesystem::path& path,
   return bytes;
 }
 
-int WriteToolOutput(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                    std::ostream& out, std::ostream& err) {
+namespace {
+
+template <typename Content>
+int WriteOutput(const std::filesystem::path& path, const Content& content, std::ostream& out,
+                std::ostream& err) {
   const bool standardOutput = IsStandardStream(path);
   if (standardOutput) {
     if (const int flushed = FinishOutput(out, err); flushed != kExitSuccess) return flushed;
   }
   const Status<IoFailure> written =
-      standardOutput ? WriteToStandardOutput(bytes) : WriteFileAtomically(path, bytes);
+      standardOutput ? WriteToStandardOutput(content) : WriteFileAtomically(path, content);
   if (!written) {
     ReportFailure(err, written.error());
     return kExitFailure;
   }
   return kExitSuccess;
+}
+
+}  // namespace
+
+int WriteToolOutput(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                    std::ostream& out, std::ostream& err) {
+  return WriteOutput(path, bytes, out, err);
+}
+
+int WriteToolOutput(const std::filesystem::path& path, const SparseBytes& content,
+                    std::ostream& out, std::ostream& err) {
+  return WriteOutput(path, content, out, err);
 }
 
 }  // namespace quindle::cli

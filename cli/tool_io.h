@@ -47,5 +47,8 @@ Result<Bytes, IoFailure> ReadWholeInput(const std::filesystem::path& path,
 // exit code.
 int WriteToolOutput(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                     std::ostream& out, std::ostream& err);
+// The same for content given as runs, whose zero stretches a new file keeps as holes.
+int WriteToolOutput(const std::filesystem::path& path, const SparseBytes& content,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace quindle::cli

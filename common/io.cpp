@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -70,32 +71,106 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path) {
   return target;
 }
 
-// Writes bytes into a device or a FIFO as it stands, or into a file that its folder does not
+// What a write puts into a file: its length, and the pieces that may hold bytes other than
+// zero, in offset order and apart; every other byte is zero.
+struct Piece {
+  std::uint64_t offset = 0;
+  std::span<const std::uint8_t> bytes;
+};
+struct FileContent {
+  std::uint64_t length = 0;
+  std::vector<Piece> pieces;
+};
+
+constexpr std::array<std::uint8_t, kHoleBlockSize> kZeroBlock{};
+// Zero bytes for writers that cannot leave holes, in pieces of a stream's usual size.
+constexpr std::array<std::uint8_t, std::size_t{64} * 1024> kZeroFill{};
+
+// bytes without their zero blocks.
+FileContent ContentOf(std::span<const std::uint8_t> bytes) {
+  FileContent content{bytes.size(), {}};
+  bool inPiece = false;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kHoleBlockSize) {
+    const auto block = bytes.subspan(offset, std::min(kHoleBlockSize, bytes.size() - offset));
+    if (FirstNonZeroByte(block) == block.size()) {
+      inPiece = false;
+    } else if (inPiece) {
+      Piece& last = content.pieces.back();
+      last.bytes = std::span(last.bytes.data(), last.bytes.size() + block.size());
+    } else {
+      content.pieces.push_back({offset, block});
+      inPiece = true;
+    }
+  }
+  return content;
+}
+
+FileContent ContentOf(const SparseBytes& sparse) {
+  FileContent content{sparse.length, {}};
+  content.pieces.reserve(sparse.runs.size());
+  for (const ByteRun& run : sparse.runs) content.pieces.push_back({run.offset, run.bytes});
+  return content;
+}
+
+// Writes content one byte after another, the zero bytes too, as a stream takes it or as a file
+// is overwritten in place.
+Status<IoFailure> WriteInOrder(const platform::SystemFile& file, const FileContent& content) {
+  std::uint64_t position = 0;
+  auto zerosUpTo = [&](std::uint64_t end) -> Status<IoFailure> {
+    while (position < end) {
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kZeroFill.size(), end - position));
+      if (auto written = file.WriteAll(std::span(kZeroFill).first(count)); !written) {
+        return written;
+      }
+      position += count;
+    }
+    return kOk;
+  };
+  for (const Piece& piece : content.pieces) {
+    if (auto zeros = zerosUpTo(piece.offset); !zeros) return zeros;
+    if (auto written = file.WriteAll(piece.bytes); !written) return written;
+    position += piece.bytes.size();
+  }
+  return zerosUpTo(content.length);
+}
+
+// Writes content into a new, empty file: each piece at its offset, then the length, which
+// leaves the stretches between as holes.
+Status<IoFailure> WriteIntoNewFile(const platform::SystemFile& file, const FileContent& content) {
+  for (const Piece& piece : content.pieces) {
+    if (auto written = file.WriteAt(piece.offset, piece.bytes); !written) return written;
+  }
+  return file.Truncate(content.length);
+}
+
+// Writes content into a device or a FIFO as it stands, or into a file that its folder does not
 // let be replaced. A file is written from its first byte and then cut to length, so that new
 // content no longer than the old goes into blocks the file already has, and a full disk cannot
 // stop it halfway.
 Status<IoFailure> WriteInPlace(const std::filesystem::path& target,
-                               const std::filesystem::path& destination,
-                               std::span<const std::uint8_t> bytes, platform::FileKind kind) {
+                               const std::filesystem::path& destination, const FileContent& content,
+                               platform::FileKind kind) {
   auto file = platform::SystemFile::Open(target, platform::OpenMode::WriteExisting,
                                          IoOperation::Write, destination);
   if (!file) return file.error();
-  auto written = file->WriteAll(bytes);
+  auto written = WriteInOrder(file.value(), content);
   if (written && kind == platform::FileKind::Regular) {
-    written =
-        file->Truncate(bytes.size()).and_then([&](std::monostate) { return file->FlushToDisk(); });
+    written = file->Truncate(content.length).and_then([&](std::monostate) {
+      return file->FlushToDisk();
+    });
   }
   if (!written) return written;
   return file->Close();
 }
 
-// Writes bytes to a new temporary file beside target and renames it over target.
+// Writes content to a new temporary file beside target and renames it over target.
 Result<std::monostate, IoFailure> ReplaceWhole(platform::SystemFile temporaryFile,
                                                const std::filesystem::path& temporary,
                                                const std::filesystem::path& target,
                                                const std::filesystem::path& destination,
-                                               std::span<const std::uint8_t> bytes) {
-  auto replaced = temporaryFile.WriteAll(bytes)
+                                               const FileContent& content) {
+  auto replaced = WriteIntoNewFile(temporaryFile, content)
                       .and_then([&](std::monostate) { return temporaryFile.FlushToDisk(); })
                       .and_then([&](std::monostate) { return temporaryFile.Close(); })
                       .and_then([&](std::monostate) {
@@ -264,8 +339,10 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file) {
   return bytes;
 }
 
-Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
-                                      std::span<const std::uint8_t> bytes) {
+namespace {
+
+Status<IoFailure> WriteContent(const std::filesystem::path& destination,
+                               const FileContent& content) {
   const std::filesystem::path target = FollowLinks(destination);
 
   unsigned mode = platform::DefaultFileMode();
@@ -276,7 +353,7 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
         return IoFailure{IoOperation::Write, IoError::IsDirectory, destination, EISDIR};
       case platform::FileKind::Fifo:
       case platform::FileKind::CharacterDevice:
-        return WriteInPlace(target, destination, bytes, info->kind);
+        return WriteInPlace(target, destination, content, info->kind);
       case platform::FileKind::Other:
         return IoFailure{IoOperation::Write, IoError::NotRegular, destination, 0};
       case platform::FileKind::Regular:
@@ -298,17 +375,64 @@ Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
   if (!temporary) {
     // The folder takes no new file, but the file itself may still be written.
     if (exists && temporary.error().code == IoError::AccessDenied) {
-      return WriteInPlace(target, destination, bytes, platform::FileKind::Regular);
+      return WriteInPlace(target, destination, content, platform::FileKind::Regular);
     }
     return temporary.error();
   }
-  return ReplaceWhole(std::move(temporary->first), temporary->second, target, destination, bytes);
+  return ReplaceWhole(std::move(temporary->first), temporary->second, target, destination, content);
+}
+
+Status<IoFailure> WriteContentToStandardOutput(const FileContent& content) {
+  platform::SystemFile output = platform::SystemFile::StandardOutput();
+  if (auto written = WriteInOrder(output, content); !written) return written;
+  return output.Close();
+}
+
+}  // namespace
+
+std::size_t FirstNonZeroByte(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 0;
+  while (bytes.size() - at >= kZeroBlock.size() &&
+         std::memcmp(bytes.data() + at, kZeroBlock.data(), kZeroBlock.size()) == 0) {
+    at += kZeroBlock.size();
+  }
+  const auto rest = bytes.subspan(at);
+  return at + static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(),
+                                                    [](std::uint8_t byte) { return byte != 0; }) -
+                                       rest.begin());
+}
+
+std::optional<Bytes> FlatBytes(const SparseBytes& content) {
+  if (content.length > std::numeric_limits<std::size_t>::max()) return std::nullopt;
+  Bytes bytes;
+  try {
+    bytes = ZeroBytes(static_cast<std::size_t>(content.length));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  for (const ByteRun& run : content.runs) {
+    std::copy(run.bytes.begin(), run.bytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(run.offset));
+  }
+  return bytes;
+}
+
+Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
+                                      std::span<const std::uint8_t> bytes) {
+  return WriteContent(destination, ContentOf(bytes));
+}
+
+Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
+                                      const SparseBytes& content) {
+  return WriteContent(destination, ContentOf(content));
 }
 
 Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
-  platform::SystemFile output = platform::SystemFile::StandardOutput();
-  if (auto written = output.WriteAll(bytes); !written) return written;
-  return output.Close();
+  return WriteContentToStandardOutput(FileContent{bytes.size(), {{0, bytes}}});
+}
+
+Status<IoFailure> WriteToStandardOutput(const SparseBytes& content) {
+  return WriteContentToStandardOutput(ContentOf(content));
 }
 
 std::filesystem::path ExecutableDirectory() { return platform::ExecutableDirectory(); }

@@ -70,6 +70,30 @@ inline Bytes ZeroBytes(std::size_t count) {
   return Bytes(count);
 }
 
+// Bytes at an offset of a file.
+struct ByteRun {
+  std::uint64_t offset = 0;
+  Bytes bytes;
+
+  bool operator==(const ByteRun&) const = default;
+};
+
+// A file's content as its length and runs of its bytes, in offset order and apart from each
+// other; every byte outside the runs is zero. A long file of few runs costs only their memory.
+struct SparseBytes {
+  std::uint64_t length = 0;
+  std::vector<ByteRun> runs;
+
+  bool operator==(const SparseBytes&) const = default;
+};
+
+// The whole content in one buffer; nullopt where memory cannot hold it.
+std::optional<Bytes> FlatBytes(const SparseBytes& content);
+
+// The index of the first byte that is not zero, or bytes.size(); long zero stretches are passed
+// over at the speed of memory.
+std::size_t FirstNonZeroByte(std::span<const std::uint8_t> bytes);
+
 enum class IoOperation { Open, Read, Write };
 
 enum class IoError {
@@ -203,14 +227,20 @@ Status<IoFailure> ReadAtZeroFilled(const RandomAccessFile& file, std::uint64_t o
 // The whole content of a file, in one read; NoMemory where it cannot be held.
 Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file);
 
+// Blocks of this many zero bytes, at a multiple of it from the start of the file, are left as
+// holes where a new file is written: they read as zero, take no room on the disk and cost no
+// time to write. A file system without holes fills them with zero bytes itself.
+inline constexpr std::size_t kHoleBlockSize = 4096;
+
 // Makes the file at destination hold exactly bytes. A symbolic link is followed to the file it
 // names.
 // - A new file, or an existing regular file in a folder that takes new files, is replaced
 //   whole or left untouched: the bytes go to a temporary file of a short name of its own
-//   (".quindle-XXXXXX") in the same folder, which is flushed and then renamed over it.
+//   (".quindle-XXXXXX") in the same folder, which is flushed and then renamed over it. Its zero
+//   blocks are left as holes (kHoleBlockSize).
 // - An existing file that may be written, in a folder that takes no new file, is written in
-//   place: from its first byte, then cut to the bytes' length and flushed to disk. A failure
-//   there can leave it changed, and is reported.
+//   place: from its first byte, zero bytes included, then cut to the bytes' length and flushed
+//   to disk. A failure there can leave it changed, and is reported.
 // - A character device (/dev/null) or a FIFO is written into as it is, never created, renamed
 //   or flushed; a FIFO that no program reads from gives NoReader at once instead of waiting,
 //   and so does one whose reader goes away before all bytes are in (never a SIGPIPE).
@@ -218,10 +248,14 @@ Result<Bytes, IoFailure> ReadWholeFile(const RandomAccessFile& file);
 //   (IsDirectory) and other special files (NotRegular).
 Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
                                       std::span<const std::uint8_t> bytes);
+// The same for content given as runs; the stretches between them are holes in a new file.
+Status<IoFailure> WriteFileAtomically(const std::filesystem::path& destination,
+                                      const SparseBytes& content);
 
 // Writes all bytes to the process's standard output, for outputs named "-"; failures name the
 // path kStandardOutputName.
 Status<IoFailure> WriteToStandardOutput(std::span<const std::uint8_t> bytes);
+Status<IoFailure> WriteToStandardOutput(const SparseBytes& content);
 
 // The folder that holds the running program's executable.
 std::filesystem::path ExecutableDirectory();

@@ -74,9 +74,13 @@ class SystemFile {
   // Reads the next bytes of a stream, waiting for them; 0 where the stream has ended, and at
   // once for a FIFO that no program holds for writing.
   Result<std::size_t, IoFailure> ReadNext(std::span<std::uint8_t> out) const;
-  // Writes all bytes from offset 0 of a file, or into a stream, waiting where a stream is full.
+  // Writes all bytes at the file's position (its first byte after opening), or into a stream,
+  // waiting where a stream is full.
   Status<IoFailure> WriteAll(std::span<const std::uint8_t> bytes) const;
-  // Cuts a file to length bytes.
+  // Writes all bytes at offset of a file. Bytes before it that nothing wrote read as zero; where
+  // the file system keeps holes, they take no room.
+  Status<IoFailure> WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const;
+  // Cuts a file to length bytes, or makes it that long with zero bytes.
   Status<IoFailure> Truncate(std::uint64_t length) const;
   // Takes a lock on the whole file, exclusive or shared with other shared holders, waiting for
   // any holder that it cannot share with, until Unlock().

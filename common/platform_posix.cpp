@@ -235,6 +235,21 @@ Status<IoFailure> SystemFile::WriteAll(std::span<const std::uint8_t> bytes) cons
   return kOk;
 }
 
+Status<IoFailure> SystemFile::WriteAt(std::uint64_t offset,
+                                      std::span<const std::uint8_t> bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t written =
+        ::pwrite(Descriptor(handle_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return FailureFromErrno(IoOperation::Write, reportAs_, errno);
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return kOk;
+}
+
 Status<IoFailure> SystemFile::Truncate(std::uint64_t length) const {
   if (::ftruncate(Descriptor(handle_), static_cast<off_t>(length)) != 0) {
     return FailureFromErrno(IoOperation::Write, reportAs_, errno);

@@ -405,6 +405,24 @@ Status<IoFailure> SystemFile::WriteAll(std::span<const std::uint8_t> bytes) cons
   return kOk;
 }
 
+// The file is not marked sparse: the file system fills what lies before offset with zeros.
+Status<IoFailure> SystemFile::WriteAt(std::uint64_t offset,
+                                      std::span<const std::uint8_t> bytes) const {
+  while (!bytes.empty()) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    const auto piece = static_cast<DWORD>(std::min(bytes.size(), kLargestPiece));
+    if (!::WriteFile(Handle(handle_), bytes.data(), piece, &written, &position)) {
+      return LastFailure(IoOperation::Write, reportAs_);
+    }
+    bytes = bytes.subspan(written);
+    offset += written;
+  }
+  return kOk;
+}
+
 Status<IoFailure> SystemFile::Truncate(std::uint64_t length) const {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 namespace quindle {
 namespace {
@@ -29,6 +30,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 bool IsControl(char32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+// value in upper-case hexadecimal, with at least atLeast digits.
+std::string HexDigits(char32_t value, std::size_t atLeast) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = value; rest != 0 || digits.size() < atLeast; rest >>= 4) {
+    digits.insert(digits.begin(), kDigits[rest & 0x0F]);
+  }
+  return digits;
 }
 
 std::string HexEscape(unsigned char byte) {
@@ -231,18 +242,27 @@ std::string Utf8FromText(std::string_view text) {
 }
 
 std::optional<std::string> TextFromUtf8(std::string_view utf8) {
+  auto text = TextFromUtf8Checked(utf8);
+  if (!text) return std::nullopt;
+  return std::move(text).value();
+}
+
+Result<std::string, UnrepresentableCharacter> TextFromUtf8Checked(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    const std::size_t position = out.size() + 1;
     const auto cp = DecodeUtf8(utf8, pos);
-    if (!cp) return std::nullopt;
+    if (!cp) return UnrepresentableCharacter{position, std::nullopt};
     const auto byte = ByteOfCodePoint(*cp);
-    if (!byte) return std::nullopt;
+    if (!byte) return UnrepresentableCharacter{position, *cp};
     out.push_back(static_cast<char>(*byte));
   }
   return out;
 }
+
+std::string CodePointName(char32_t codePoint) { return "U+" + HexDigits(codePoint, 4); }
 
 std::string TextFromUtf8Escaping(std::string_view utf8) {
   std::string out;
@@ -255,11 +275,7 @@ std::string TextFromUtf8Escaping(std::string_view utf8) {
     } else if (const auto byte = ByteOfCodePoint(*cp)) {
       out.push_back(static_cast<char>(*byte));
     } else {
-      constexpr std::string_view kDigits = "0123456789ABCDEF";
-      std::string digits;
-      for (char32_t rest = *cp; rest != 0; rest >>= 4)
-        digits.insert(digits.begin(), kDigits[rest & 0xF]);
-      out += "\\u{" + digits + "}";
+      out += "\\u{" + HexDigits(*cp, 1) + "}";
     }
   }
   return out;
@@ -270,6 +286,10 @@ std::string LowerCaseText(std::string_view text) { return MapBytes(text, kLowerC
 
 std::string NumberText(std::int64_t number) {
   return number < 0 ? std::to_string(number) : " " + std::to_string(number);
+}
+
+std::string CountText(std::uint64_t count, std::string_view noun, std::string_view nouns) {
+  return std::to_string(count) + " " + std::string(count == 1 ? noun : nouns);
 }
 
 std::filesystem::path PathFromText(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 // Texts inside Quindle hold one character per byte, in the Windows-1252 code page that the
 // game's files use. Unicode appears only at the edges: JSON, the window and file-system paths.
 namespace quindle {
@@ -25,6 +27,21 @@ std::string Utf8FromText(std::string_view text);
 // character that Windows-1252 cannot represent.
 std::optional<std::string> TextFromUtf8(std::string_view utf8);
 
+// The first character of a UTF-8 string that has no Windows-1252 byte: its position, counted
+// from 1, and its code point, which malformed UTF-8 has not.
+struct UnrepresentableCharacter {
+  std::size_t position = 0;
+  std::optional<char32_t> codePoint;
+
+  bool operator==(const UnrepresentableCharacter&) const = default;
+};
+
+// TextFromUtf8, saying which character fails.
+Result<std::string, UnrepresentableCharacter> TextFromUtf8Checked(std::string_view utf8);
+
+// "U+4E00": a code point as Unicode names it.
+std::string CodePointName(char32_t codePoint);
+
 // Single-byte text of a UTF-8 string, losing nothing, for messages that name paths: a
 // character that Windows-1252 cannot represent becomes "\u{XXXX}" (its code point in hex) and a
 // byte that is not part of valid UTF-8 "\xHH".
@@ -38,6 +55,9 @@ std::string LowerCaseText(std::string_view text);
 // The text of an integer as every caption and row shows it: one leading blank for 0 and above,
 // a minus sign and no blank for negative numbers (7 gives " 7", -7 gives "-7").
 std::string NumberText(std::int64_t number);
+
+// A count with its noun as messages give it: "1 byte", "0 bytes", "3 bytes".
+std::string CountText(std::uint64_t count, std::string_view noun, std::string_view nouns);
 
 // File-system paths from and to single-byte texts, through UTF-8.
 std::filesystem::path PathFromText(std::string_view text);

@@ -87,11 +87,15 @@ std::string PackageName(const std::filesystem::path& path) {
   return path.empty() ? std::string("the package") : PathText(path);
 }
 
+std::string TableName(const std::filesystem::path& path) {
+  return path.empty() ? std::string("the table") : PathText(path);
+}
+
 struct DescribeFailure {
   std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
   std::string operator()(const PakNoCompressedData& failure) const {
     return "cannot unpack " + PackageName(failure.path) + ": the file is only " +
-           std::to_string(failure.fileLength) + " bytes long and holds no compressed data";
+           CountText(failure.fileLength, "byte", "bytes") + " long and holds no compressed data";
   }
   std::string operator()(const PakNonPositiveSize& failure) const {
     return "cannot unpack " + PackageName(failure.path) + ": its declared unpacked size is " +
@@ -106,10 +110,14 @@ struct DescribeFailure {
     return "not enough memory for zlib to work on " +
            (failure.path.empty() ? std::string("the data") : PathText(failure.path));
   }
+  std::string operator()(const PakEmptyTable& failure) const {
+    return "cannot pack " + TableName(failure.path) +
+           ": it is empty, and a package of size 0 cannot be unpacked";
+  }
   std::string operator()(const PakTableTooLarge& failure) const {
-    return "cannot pack a table of " + std::to_string(failure.tableSize) +
-           " bytes: a package declares at most " +
-           std::to_string(std::numeric_limits<std::int32_t>::max());
+    return "cannot pack " + TableName(failure.path) + ": it holds " +
+           std::to_string(failure.tableSize) + " bytes, more than a package can declare (" +
+           std::to_string(kLargestPackedTable) + ")";
   }
   std::string operator()(const PakLevelOutOfRange& failure) const {
     return "zlib's compression levels run from 0 to 9, not " + std::to_string(failure.level);
@@ -208,10 +216,14 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
   return inspection;
 }
 
+Status<PakFailure> CheckPackable(std::uint64_t tableSize) {
+  if (tableSize == 0) return PakFailure(PakEmptyTable{});
+  if (tableSize > kLargestPackedTable) return PakFailure(PakTableTooLarge{{}, tableSize});
+  return kOk;
+}
+
 Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level) {
-  if (table.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return PakFailure(PakTableTooLarge{table.size()});
-  }
+  if (auto packable = CheckPackable(table.size()); !packable) return packable.error();
   if (level < 0 || level > 9) return PakFailure(PakLevelOutOfRange{level});
   uLongf streamLength = ::compressBound(static_cast<uLong>(table.size()));
   Bytes package;

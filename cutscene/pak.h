@@ -32,7 +32,15 @@ struct PakOutOfMemory {  // zlib found no memory for its own work
   std::filesystem::path path;
   bool operator==(const PakOutOfMemory&) const = default;
 };
-struct PakTableTooLarge {  // a table longer than a package can declare (2147483647 bytes)
+// The longest table a package can declare: its size field is a signed 32-bit number.
+inline constexpr std::uint64_t kLargestPackedTable = 2147483647;
+
+struct PakEmptyTable {  // a table of no bytes: a package that declares 0 cannot be unpacked
+  std::filesystem::path path;
+  bool operator==(const PakEmptyTable&) const = default;
+};
+struct PakTableTooLarge {  // a table longer than a package can declare (kLargestPackedTable)
+  std::filesystem::path path;
   std::uint64_t tableSize = 0;
   bool operator==(const PakTableTooLarge&) const = default;
 };
@@ -41,8 +49,9 @@ struct PakLevelOutOfRange {  // a compression level outside zlib's 0..9
   bool operator==(const PakLevelOutOfRange&) const = default;
 };
 
-using PakFailure = std::variant<IoFailure, PakNoCompressedData, PakNonPositiveSize, PakSizeTooLarge,
-                                PakOutOfMemory, PakTableTooLarge, PakLevelOutOfRange>;
+using PakFailure =
+    std::variant<IoFailure, PakNoCompressedData, PakNonPositiveSize, PakSizeTooLarge,
+                 PakOutOfMemory, PakEmptyTable, PakTableTooLarge, PakLevelOutOfRange>;
 
 // The failure, naming path as the package (or table) it is about.
 PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path);
@@ -79,9 +88,14 @@ struct PakInspection {
 // no memory to work in; a declared size of 0 or less is reported in declaredSize.
 Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package);
 
+// Whether a table of tableSize bytes can be packed so that its package unpacks: it is not empty
+// (PakEmptyTable) and no longer than a package can declare (PakTableTooLarge). For a caller
+// that knows the size before it holds the bytes.
+Status<PakFailure> CheckPackable(std::uint64_t tableSize);
+
 // A package of table: its length as 32-bit little-endian, then one zlib stream of it.
-// level is zlib's compression level, 0 to 9. Fails for a table longer than the largest declared
-// size (PakTableTooLarge), a level outside 0..9, and where zlib has no memory to work in.
+// level is zlib's compression level, 0 to 9. Fails for a table that CheckPackable refuses, a
+// level outside 0..9, and where zlib has no memory to work in.
 Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level);
 
 }  // namespace quindle

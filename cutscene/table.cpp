@@ -32,7 +32,7 @@ class ByteReader {
 
  private:
   bool Holds(std::size_t offset, std::size_t size) const {
-    return offset <= bytes_.size() && size <= bytes_.size() - offset;
+    return layout::HoldsField(bytes_.size(), offset, size);
   }
 
   std::span<const std::uint8_t> bytes_;
@@ -69,9 +69,9 @@ Result<CutSceneRecord, TableFailure> ReadRecord(const RandomAccessFile& file,
   for (std::size_t i = 0; i < record.values.size(); ++i) {
     record.values[i] = header->Int32(layout::kRecordValues + i * layout::kValueSize);
   }
-  if (record.actorCount < 1 || record.actorCount > kMaxActorCount) return record;
+  const std::size_t count = ListedActorCount(record.actorCount);
+  if (count == 0) return record;
 
-  const auto count = static_cast<std::size_t>(record.actorCount);
   std::array<std::uint8_t, layout::kActorEntrySize * kMaxActorCount> actorBytes;
   auto actors = ReadAt(file, offset + layout::kRecordActors,
                        std::span(actorBytes).first(count * layout::kActorEntrySize));
@@ -102,7 +102,7 @@ std::uint64_t RecordByteLength(const CutSceneRecord& record) {
 }
 
 Result<std::string, TableFailure> ReadTableHeader(const RandomAccessFile& file) {
-  std::array<std::uint8_t, layout::kHeaderSize> bytes{};
+  std::array<std::uint8_t, kHeaderLength> bytes{};
   if (auto read = ReadAtZeroFilled(file, layout::kHeaderOffset, bytes); !read) {
     return TableFailure(read.error());
   }

@@ -12,7 +12,8 @@
 namespace quindle {
 
 inline constexpr int kTableEntryCount = 44;
-inline constexpr int kMaxActorCount = 99;  // actor entries are read for counts 1..99
+inline constexpr std::size_t kHeaderLength = 8;  // characters, one per byte
+inline constexpr int kMaxActorCount = 99;        // actor entries are read for counts 1..99
 // The header and the offset table; records are meant to lie after them.
 inline constexpr std::int32_t kHeaderAndOffsetTableLength = 360;
 
@@ -33,6 +34,12 @@ struct ActorEntry {
 
   bool operator==(const ActorEntry&) const = default;
 };
+
+// How many actor entries a record of actorCount lists, which the reader reads: that many for a
+// count of 1..99, none for any other.
+constexpr std::size_t ListedActorCount(std::int16_t actorCount) {
+  return actorCount >= 1 && actorCount <= kMaxActorCount ? static_cast<std::size_t>(actorCount) : 0;
+}
 
 struct CutSceneRecord {
   std::int16_t actorCount = 0;

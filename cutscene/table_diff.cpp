@@ -80,44 +80,6 @@ void CompareRecords(int number, const CutSceneRecord& a, const CutSceneRecord& b
   CompareActors(number, a.actorEntries, b.actorEntries, differences);
 }
 
-// A stretch of a file, [start, end).
-struct ByteSpan {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
-
-// A file of a given length that holds no zero byte. UncoveredRuns leaves stretches of zero
-// bytes out of its runs; over this stand-in every uncovered byte lands in a run, so that the
-// runs are exactly the places that no read covers.
-class NoZeroByteFile final : public RandomAccessFile {
- public:
-  explicit NoZeroByteFile(std::uint64_t size) : size_(size) {}
-
-  std::uint64_t Size() const override { return size_; }
-  Result<std::size_t, IoFailure> ReadAt(std::uint64_t offset,
-                                        std::span<std::uint8_t> out) const override {
-    const std::size_t count =
-        offset >= size_
-            ? 0
-            : static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
-    std::fill_n(out.begin(), count, std::uint8_t{0xFF});
-    return count;
-  }
-
- private:
-  std::uint64_t size_;
-};
-
-// The places of a file of length bytes that no read of table covers, in file order.
-std::vector<ByteSpan> UncoveredSpans(std::uint64_t length, const CutSceneTable& table) {
-  // The stand-in cannot fail to read.
-  const std::vector<UncoveredRun> runs = UncoveredRuns(NoZeroByteFile(length), table).value();
-  std::vector<ByteSpan> spans;
-  spans.reserve(runs.size());
-  for (const UncoveredRun& run : runs) spans.push_back({run.offset, run.offset + run.bytes.size()});
-  return spans;
-}
-
 // The places uncovered in either of two files, in file order, overlapping ones joined.
 std::vector<ByteSpan> UnionOf(std::vector<ByteSpan> spans, const std::vector<ByteSpan>& more) {
   spans.insert(spans.end(), more.begin(), more.end());
@@ -313,7 +275,7 @@ Result<std::vector<TableDifference>, IoFailure> CompareTables(const ComparedTabl
 
   ByteComparison bytes(a.data, b.data, differences);
   for (const ByteSpan& span :
-       UnionOf(UncoveredSpans(lengthA, a.table), UncoveredSpans(lengthB, b.table))) {
+       UnionOf(UncoveredSpans(a.table, lengthA), UncoveredSpans(b.table, lengthB))) {
     if (auto compared = bytes.Compare(span); !compared) return compared.error();
   }
   bytes.Finish();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "common/little_endian.h"
@@ -16,13 +18,7 @@ using little_endian::PutInt16;
 using little_endian::PutInt32;
 using little_endian::PutUint32;
 
-constexpr std::uint64_t kFixedPartsEnd = layout::kOffsetTableOffset + layout::kOffsetTableSize;
 constexpr std::uint64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
-
-struct Span {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
 
 // Gathers the uncovered bytes, given in file order, into runs; a covered stretch or a long
 // stretch of zero bytes ends a run.
@@ -30,6 +26,11 @@ class RunCollector {
  public:
   void Add(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!open_) {
+        // Zero bytes outside a run are passed over whole; a large file is mostly such.
+        i += FirstNonZeroByte(bytes.subspan(i));
+        if (i == bytes.size()) break;
+      }
       if (bytes[i] == 0) {
         if (open_ && ++pendingZeros_ >= kZeroStretchLeftOut) Close();
         continue;
@@ -56,42 +57,24 @@ class RunCollector {
 };
 
 // The end of the bytes that the reader takes from a file of length bytes for a part of kind at
-// offset, size bytes long. A field that the end of the file cuts reads as zero, whatever bytes
-// of it the file holds; the header is read byte by byte.
+// offset, size bytes long.
 std::uint64_t ReadEnd(TablePart::Kind kind, std::uint64_t offset, std::uint64_t size,
                       std::uint64_t length) {
   if (offset >= length) return offset;
-  if (length - offset >= size) return offset + size;
-  const std::uint64_t held = length - offset;  // fewer than size
-  switch (kind) {
-    case TablePart::Kind::Header:
-    case TablePart::Kind::Uncovered:
-      return length;
-    case TablePart::Kind::Entry:
-      return offset + (held >= layout::kEntrySecondWord ? layout::kEntrySecondWord : 0);
-    case TablePart::Kind::Record:
-      break;
-  }
-  if (held < layout::kRecordHeaderSize) {
-    if (held < layout::kRecordValues) return offset + held / 2 * 2;  // two int16 fields
-    return offset + layout::kRecordValues +
-           (held - layout::kRecordValues) / layout::kValueSize * layout::kValueSize;
-  }
-  const std::uint64_t actors = held - layout::kRecordActors;
-  const std::uint64_t inActor = actors % layout::kActorEntrySize;
-  const std::uint64_t fieldEnd = inActor >= layout::kActorMeshCount    ? layout::kActorMeshCount
-                                 : inActor >= layout::kActorObjectSlot ? layout::kActorObjectSlot
-                                                                       : 0;
-  return offset + layout::kRecordActors + actors - inActor + fieldEnd;
+  const std::uint64_t held = length - offset;
+  if (held >= size) return offset + size;
+  // The field of the first byte past the end is cut, so the reader takes none of its bytes
+  // (layout::HoldsField): what it reads ends where that field starts.
+  return offset + FieldOf(kind, held).start;
 }
 
 // The bytes the reader takes for table from a file of length bytes, sorted by start.
-std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
-  std::vector<Span> spans;
+std::vector<ByteSpan> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
+  std::vector<ByteSpan> spans;
   auto add = [&](TablePart::Kind kind, std::uint64_t offset, std::uint64_t size) {
     spans.push_back({std::min(offset, length), ReadEnd(kind, offset, size, length)});
   };
-  add(TablePart::Kind::Header, layout::kHeaderOffset, layout::kHeaderSize);
+  add(TablePart::Kind::Header, layout::kHeaderOffset, kHeaderLength);
   for (int number = 1; number <= kTableEntryCount; ++number) {
     add(TablePart::Kind::Entry, layout::EntryOffset(number), layout::kEntrySize);
   }
@@ -102,29 +85,29 @@ std::vector<Span> ReadSpans(const CutSceneTable& table, std::uint64_t length) {
         RecordByteLength(table.record(number)));
   }
   std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
+            [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
   return spans;
 }
 
 void CheckImage(const TableImage& image) {
-  if (image.header.size() != layout::kHeaderSize) {
+  if (image.header.size() != kHeaderLength) {
     throw std::invalid_argument("a table's header holds 8 characters");
   }
   if (image.records.size() > kTableEntryCount) {
     throw std::invalid_argument("a table holds at most 44 records");
   }
   for (const CutSceneRecord& record : image.records) {
-    const bool read = record.actorCount >= 1 && record.actorCount <= kMaxActorCount;
-    const std::size_t expected = read ? static_cast<std::size_t>(record.actorCount) : 0;
-    if (record.actorEntries.size() != expected) {
+    if (record.actorEntries.size() != ListedActorCount(record.actorCount)) {
       throw std::invalid_argument("a record's actor list must match its actor count");
     }
   }
 }
 
+// A part with its bytes: its own, or an uncovered run's.
 struct PartToWrite {
   TablePart part;
-  Bytes bytes;
+  Bytes own;
+  std::span<const std::uint8_t> bytes;
 };
 
 // A record to write, and where: at its entry's offset, or at a new place when it has none.
@@ -136,9 +119,9 @@ struct RecordToWrite {
 
 // The first offset from start at which size bytes overlap none of spans (sorted by start).
 std::uint64_t FirstFreeOffset(std::uint64_t start, std::uint64_t size,
-                              const std::vector<Span>& spans) {
+                              const std::vector<ByteSpan>& spans) {
   std::uint64_t offset = start;
-  for (const Span& span : spans) {
+  for (const ByteSpan& span : spans) {
     if (span.start >= offset + size) break;
     if (span.end > offset && span.start < span.end) offset = span.end;
   }
@@ -146,7 +129,7 @@ std::uint64_t FirstFreeOffset(std::uint64_t start, std::uint64_t size,
 }
 
 Bytes HeaderBytes(const std::string& header) {
-  Bytes bytes(layout::kHeaderSize);
+  Bytes bytes(kHeaderLength);
   std::transform(header.begin(), header.end(), bytes.begin(),
                  [](char c) { return static_cast<std::uint8_t>(c); });
   return bytes;
@@ -163,48 +146,147 @@ TablePart Part(TablePart::Kind kind, int number, std::uint64_t offset, std::uint
   return TablePart{kind, number, offset, size};
 }
 
-// Whether part wrote the byte at position of a file of length bytes.
-bool Wrote(const TablePart& part, std::uint64_t position, std::uint64_t length) {
-  return position >= part.offset && position < ReadEnd(part.kind, part.offset, part.size, length);
+// The bytes of a table that its parts cover, in pieces apart from each other, each with a mark
+// for every byte a part has written.
+class CoveredBytes {
+ public:
+  // Pieces for the spans, which may overlap and touch.
+  explicit CoveredBytes(std::vector<ByteSpan> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
+    for (const ByteSpan& span : spans) {
+      if (span.start == span.end) continue;
+      if (!pieces_.empty() && span.start <= pieces_.back().end) {
+        pieces_.back().end = std::max(pieces_.back().end, span.end);
+      } else {
+        pieces_.push_back({span.start, span.end, {}, {}});
+      }
+    }
+    for (Piece& piece : pieces_) {
+      piece.bytes.resize(static_cast<std::size_t>(piece.end - piece.start));
+      piece.written.resize(piece.bytes.size());
+    }
+  }
+
+  // The piece that holds position, which some span covered.
+  struct Piece {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    Bytes bytes;
+    std::vector<bool> written;
+  };
+  Piece& PieceAt(std::uint64_t position) {
+    const auto after =
+        std::upper_bound(pieces_.begin(), pieces_.end(), position,
+                         [](std::uint64_t at, const Piece& piece) { return at < piece.start; });
+    return *(after - 1);
+  }
+
+  std::vector<ByteRun> Take() && {
+    std::vector<ByteRun> runs;
+    runs.reserve(pieces_.size());
+    for (Piece& piece : pieces_) runs.push_back({piece.start, std::move(piece.bytes)});
+    return runs;
+  }
+
+ private:
+  std::vector<Piece> pieces_;
+};
+
+// The bytes of a file at first, size of them, as far as covered holds them (zero elsewhere).
+Bytes BytesAt(CoveredBytes& covered, std::uint64_t first, std::uint64_t size) {
+  Bytes bytes(static_cast<std::size_t>(size));
+  for (std::uint64_t i = 0; i < size; ++i) {
+    CoveredBytes::Piece& piece = covered.PieceAt(first + i);
+    const std::uint64_t at = first + i - piece.start;
+    if (at < piece.bytes.size()) bytes[static_cast<std::size_t>(i)] = piece.bytes[at];
+  }
+  return bytes;
+}
+
+// The conflict of part with the earlier part other at the byte at position: the bytes they
+// share, and the first field of part that differs, with what each gives it.
+BuildFailure Disagreement(const PartToWrite& current, const TablePart& other,
+                          std::uint64_t position, std::uint64_t length, CoveredBytes& covered) {
+  const TablePart& part = current.part;
+  BuildFailure failure;
+  failure.code = BuildError::PartsDisagree;
+  failure.part = part;
+  failure.other = other;
+  failure.fileLength = length;
+  failure.first = std::max(part.offset, other.offset);
+  failure.last = std::min(ReadEnd(part.kind, part.offset, part.size, length),
+                          ReadEnd(other.kind, other.offset, other.size, length)) -
+                 1;
+  failure.field = FieldOf(part.kind, position - part.offset);
+  failure.fieldOffset = part.offset + failure.field.start;
+  const auto fieldBytes = current.bytes.subspan(static_cast<std::size_t>(failure.field.start),
+                                                static_cast<std::size_t>(failure.field.size));
+  failure.partBytes.assign(fieldBytes.begin(), fieldBytes.end());
+  failure.otherBytes = BytesAt(covered, failure.fieldOffset, failure.field.size);
+  return failure;
 }
 
 // Writes every part into a file of length zero bytes, refusing bytes that two parts give
 // different values and bytes other than zero past the end. The bytes of a field that the end
 // of the file cuts are left to other parts: the reader takes such a field as zero.
-Result<Bytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
-                                       std::uint64_t length) {
-  Bytes file(static_cast<std::size_t>(length));
-  std::vector<bool> written(file.size());
-  for (auto current = parts.begin(); current != parts.end(); ++current) {
-    const TablePart& part = current->part;
-    const Bytes& bytes = current->bytes;
-    const std::uint64_t readEnd = ReadEnd(part.kind, part.offset, part.size, length);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const std::uint64_t position = part.offset + i;
-      if (position >= readEnd) {
-        if (bytes[i] == 0) continue;
-        BuildFailure failure{BuildError::PastTheEnd, part, {}, 0, 0, length, 0};
-        failure.first = readEnd;
-        failure.last = part.offset + part.size - 1;
-        return failure;
-      }
-      const auto at = static_cast<std::size_t>(position);
-      if (written[at] && file[at] != bytes[i]) {
+Result<SparseBytes, BuildFailure> WriteParts(const std::vector<PartToWrite>& parts,
+                                             std::uint64_t length) {
+  std::vector<ByteSpan> spans;
+  spans.reserve(parts.size());
+  for (const PartToWrite& each : parts) {
+    const TablePart& part = each.part;
+    spans.push_back({part.offset, ReadEnd(part.kind, part.offset, part.size, length)});
+  }
+  CoveredBytes covered(spans);
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    const TablePart& part = parts[index].part;
+    const std::span<const std::uint8_t> bytes = parts[index].bytes;
+    const ByteSpan read = spans[index];
+    const auto held = static_cast<std::size_t>(read.end - read.start);
+    const auto pastTheEnd = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(held),
+                                         bytes.end(), [](std::uint8_t byte) { return byte != 0; });
+    if (pastTheEnd != bytes.end()) {
+      BuildFailure failure;
+      failure.code = BuildError::PastTheEnd;
+      failure.part = part;
+      failure.first = read.end;
+      failure.last = part.offset + part.size - 1;
+      failure.fileLength = length;
+      return failure;
+    }
+    if (held == 0) continue;
+    CoveredBytes::Piece& piece = covered.PieceAt(read.start);
+    const auto start = static_cast<std::size_t>(read.start - piece.start);
+    for (std::size_t i = 0; i < held; ++i) {
+      const std::size_t at = start + i;
+      if (piece.written[at] && piece.bytes[at] != bytes[i]) {
         // The part that wrote the byte first is the one that gave it its value.
-        const auto earlier = std::find_if(parts.begin(), current, [&](const PartToWrite& p) {
-          return Wrote(p.part, at, length);
-        });
-        const TablePart& other = earlier->part;
-        BuildFailure failure{BuildError::PartsDisagree, part, other, 0, 0, length, 0};
-        failure.first = std::max(part.offset, other.offset);
-        failure.last = std::min(readEnd, ReadEnd(other.kind, other.offset, other.size, length)) - 1;
-        return failure;
+        const std::uint64_t position = read.start + i;
+        const std::size_t earlier = static_cast<std::size_t>(
+            std::find_if(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(index),
+                         [&](const ByteSpan& span) {
+                           return position >= span.start && position < span.end;
+                         }) -
+            spans.begin());
+        return Disagreement(parts[index], parts[earlier].part, position, length, covered);
       }
-      file[at] = bytes[i];
-      written[at] = true;
+      piece.bytes[at] = bytes[i];
+      piece.written[at] = true;
     }
   }
-  return file;
+  return SparseBytes{length, std::move(covered).Take()};
+}
+
+std::string HexBytes(const Bytes& bytes) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
 }
 
 std::string ByteRange(std::uint64_t first, std::uint64_t last) {
@@ -213,6 +295,17 @@ std::string ByteRange(std::uint64_t first, std::uint64_t last) {
 }
 
 }  // namespace
+
+std::vector<ByteSpan> UncoveredSpans(const CutSceneTable& table, std::uint64_t length) {
+  std::vector<ByteSpan> uncovered;
+  std::uint64_t position = 0;  // the first byte that no span seen so far covers
+  for (const ByteSpan& span : ReadSpans(table, length)) {
+    if (span.start > position) uncovered.push_back({position, span.start});
+    position = std::max(position, span.end);
+  }
+  if (length > position) uncovered.push_back({position, length});
+  return uncovered;
+}
 
 Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFile& file,
                                                            const CutSceneTable& table) {
@@ -233,7 +326,7 @@ Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFil
     collector.Close();
     return kOk;
   };
-  for (const Span& span : ReadSpans(table, length)) {
+  for (const ByteSpan& span : ReadSpans(table, length)) {
     if (auto read = readUpTo(span.start); !read) return read.error();
     position = std::max(position, span.end);
   }
@@ -274,11 +367,49 @@ std::string DescribeTablePart(const TablePart& part) {
   return "a part of the table" + bytes;
 }
 
+PartField FieldOf(TablePart::Kind kind, std::uint64_t at) {
+  switch (kind) {
+    case TablePart::Kind::Header:
+      return {at, 1, "character " + std::to_string(at + 1)};
+    case TablePart::Kind::Uncovered:
+      return {at, 1, "byte " + std::to_string(at)};
+    case TablePart::Kind::Entry:
+      if (at >= layout::kEntrySecondWord) return {layout::kEntrySecondWord, 4, "secondWord"};
+      return {layout::kEntryRecordOffset, 4, "recordOffset"};
+    case TablePart::Kind::Record:
+      break;
+  }
+  if (at < layout::kRecordFrameCount) return {layout::kRecordActorCount, 2, "actorCount"};
+  if (at < layout::kRecordValues) return {layout::kRecordFrameCount, 2, "frameCount"};
+  if (at < layout::kRecordActors) {
+    const std::uint64_t value = (at - layout::kRecordValues) / layout::kValueSize;
+    return {layout::kRecordValues + value * layout::kValueSize, layout::kValueSize,
+            "values[" + std::to_string(value) + "]"};
+  }
+  const std::uint64_t actor = (at - layout::kRecordActors) / layout::kActorEntrySize;
+  const std::uint64_t actorStart = layout::kRecordActors + actor * layout::kActorEntrySize;
+  const std::uint64_t inActor = at - actorStart;
+  const std::string prefix = "actors[" + std::to_string(actor) + "].";
+  if (inActor >= layout::kActorMeshCount) {
+    return {actorStart + layout::kActorMeshCount, 2, prefix + "meshCount"};
+  }
+  if (inActor >= layout::kActorObjectSlot) {
+    return {actorStart + layout::kActorObjectSlot, 2, prefix + "objectSlot"};
+  }
+  return {actorStart + layout::kActorFrameOffset, 4, prefix + "frameOffset"};
+}
+
 std::string DescribeBuildFailure(const BuildFailure& failure) {
   switch (failure.code) {
-    case BuildError::PartsDisagree:
-      return DescribeTablePart(failure.other) + " and " + DescribeTablePart(failure.part) +
-             " share " + ByteRange(failure.first, failure.last) + " but give them different values";
+    case BuildError::PartsDisagree: {
+      const std::string partName = DescribeTablePart(failure.part);
+      const std::string fieldOwner = partName.substr(0, partName.find(" ("));
+      return DescribeTablePart(failure.other) + " and " + partName + " share " +
+             ByteRange(failure.first, failure.last) + " but differ first in " + failure.field.name +
+             " of " + fieldOwner + " (" +
+             ByteRange(failure.fieldOffset, failure.fieldOffset + failure.field.size - 1) +
+             "): " + HexBytes(failure.partBytes) + " against " + HexBytes(failure.otherBytes);
+    }
     case BuildError::PastTheEnd:
       return DescribeTablePart(failure.part) + " runs past the end of the file (" +
              std::to_string(failure.fileLength) + " bytes) with bytes that are not zero (" +
@@ -294,10 +425,10 @@ std::string DescribeBuildFailure(const BuildFailure& failure) {
   return "the table cannot be built";
 }
 
-Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
+Result<SparseBytes, BuildFailure> BuildTable(const TableImage& image) {
   CheckImage(image);
   static const CutSceneRecord kEmptyRecord;
-  std::uint64_t length = image.fileLength.value_or(kFixedPartsEnd);
+  std::uint64_t length = image.fileLength.value_or(std::uint64_t{kHeaderAndOffsetTableLength});
 
   std::vector<RecordToWrite> records;
   for (int number = 1; number <= kTableEntryCount; ++number) {
@@ -307,8 +438,11 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
     RecordToWrite record{number, listed ? &image.records[number - 1] : &kEmptyRecord, {}};
     if (offset) {
       if (*offset < 0) {
-        BuildFailure failure{BuildError::NegativeOffset, {}, {}, 0, 0, length, *offset};
+        BuildFailure failure;
+        failure.code = BuildError::NegativeOffset;
         failure.part = Part(TablePart::Kind::Record, number, 0, RecordByteLength(*record.record));
+        failure.fileLength = length;
+        failure.recordOffset = *offset;
         return failure;
       }
       record.offset = static_cast<std::uint64_t>(*offset);
@@ -317,7 +451,7 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
   }
 
   // Every part but the records still to place, by where they lie.
-  std::vector<Span> fixed{{0, kFixedPartsEnd}};
+  std::vector<ByteSpan> fixed{{0, std::uint64_t{kHeaderAndOffsetTableLength}}};
   for (const RecordToWrite& record : records) {
     if (record.offset)
       fixed.push_back({*record.offset, *record.offset + RecordByteLength(*record.record)});
@@ -326,18 +460,20 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
     fixed.push_back({run.offset, run.offset + run.bytes.size()});
   }
   std::sort(fixed.begin(), fixed.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
+            [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
 
   const bool anyNewPlace =
       std::any_of(records.begin(), records.end(), [](const RecordToWrite& r) { return !r.offset; });
-  if (anyNewPlace) length = std::max(length, kFixedPartsEnd);
+  if (anyNewPlace) length = std::max(length, std::uint64_t{kHeaderAndOffsetTableLength});
   for (RecordToWrite& record : records) {
     if (record.offset) continue;
     const std::uint64_t size = RecordByteLength(*record.record);
     const std::uint64_t offset = FirstFreeOffset(length, size, fixed);
     if (offset > kLargestOffset) {
-      BuildFailure failure{BuildError::NoRoom, {}, {}, 0, 0, length, 0};
+      BuildFailure failure;
+      failure.code = BuildError::NoRoom;
       failure.part = Part(TablePart::Kind::Record, record.number, offset, size);
+      failure.fileLength = length;
       return failure;
     }
     record.offset = offset;
@@ -345,8 +481,14 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
   }
 
   std::vector<PartToWrite> parts;
-  parts.push_back({Part(TablePart::Kind::Header, 0, layout::kHeaderOffset, layout::kHeaderSize),
-                   HeaderBytes(image.header)});
+  // Reserved whole, so that no part's bytes move once a span points at them.
+  parts.reserve(1 + kTableEntryCount + records.size() + image.uncovered.size());
+  auto addOwn = [&](TablePart part, Bytes bytes) {
+    parts.push_back({part, std::move(bytes), {}});
+    parts.back().bytes = parts.back().own;
+  };
+  addOwn(Part(TablePart::Kind::Header, 0, layout::kHeaderOffset, kHeaderLength),
+         HeaderBytes(image.header));
   std::array<std::int32_t, kTableEntryCount> offsets{};
   for (int number = 1; number <= kTableEntryCount; ++number) {
     offsets[number - 1] = image.entries[number - 1].recordOffset.value_or(0);
@@ -355,22 +497,48 @@ Result<Bytes, BuildFailure> BuildTable(const TableImage& image) {
     offsets[record.number - 1] = static_cast<std::int32_t>(*record.offset);
   }
   for (int number = 1; number <= kTableEntryCount; ++number) {
-    parts.push_back(
-        {Part(TablePart::Kind::Entry, number, layout::EntryOffset(number), layout::kEntrySize),
-         EntryBytes(offsets[number - 1], image.entries[number - 1].secondWord)});
+    addOwn(Part(TablePart::Kind::Entry, number, layout::EntryOffset(number), layout::kEntrySize),
+           EntryBytes(offsets[number - 1], image.entries[number - 1].secondWord));
   }
   for (const RecordToWrite& record : records) {
     Bytes bytes = RecordBytes(*record.record);
-    parts.push_back({Part(TablePart::Kind::Record, record.number, *record.offset, bytes.size()),
-                     std::move(bytes)});
+    const TablePart part =
+        Part(TablePart::Kind::Record, record.number, *record.offset, bytes.size());
+    addOwn(part, std::move(bytes));
   }
   for (std::size_t i = 0; i < image.uncovered.size(); ++i) {
     const UncoveredRun& run = image.uncovered[i];
     parts.push_back(
         {Part(TablePart::Kind::Uncovered, static_cast<int>(i), run.offset, run.bytes.size()),
+         {},
          run.bytes});
   }
   return WriteParts(parts, length);
+}
+
+TableImage CompactImage(const TableImage& image) {
+  TableImage compact;
+  compact.header = image.header;
+  compact.records = image.records;
+  compact.records.resize(kTableEntryCount);
+  std::uint64_t next = kHeaderAndOffsetTableLength;
+  for (std::size_t i = 0; i < compact.entries.size(); ++i) {
+    const std::optional<std::int32_t> place = image.entries[i].recordOffset;
+    compact.entries[i].secondWord = image.entries[i].secondWord;
+    std::size_t shared = 0;
+    while (shared < i && !(place && image.entries[shared].recordOffset == place &&
+                           compact.records[shared] == compact.records[i])) {
+      ++shared;
+    }
+    if (shared < i) {
+      compact.entries[i].recordOffset = compact.entries[shared].recordOffset;
+      continue;
+    }
+    compact.entries[i].recordOffset = static_cast<std::int32_t>(next);
+    next += RecordByteLength(compact.records[i]);
+  }
+  compact.fileLength = next;
+  return compact;
 }
 
 }  // namespace quindle

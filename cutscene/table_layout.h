@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "cutscene/table.h"
 
@@ -8,10 +9,9 @@
 // item named in each group; all integers are little-endian two's complement.
 namespace quindle::table_layout {
 
-// The file.
+// The file: the header of kHeaderLength characters, then the offset table.
 inline constexpr std::size_t kHeaderOffset = 0;
-inline constexpr std::size_t kHeaderSize = 8;
-inline constexpr std::size_t kOffsetTableOffset = 8;  // entry k lies at 8 + 8 * (k - 1)
+inline constexpr std::size_t kOffsetTableOffset = kHeaderOffset + kHeaderLength;
 
 // An offset-table entry.
 inline constexpr std::size_t kEntrySize = 8;
@@ -19,6 +19,7 @@ inline constexpr std::size_t kEntryRecordOffset = 0;  // int32, from the start o
 inline constexpr std::size_t kEntrySecondWord = 4;    // 32 bits
 
 inline constexpr std::size_t kOffsetTableSize = kEntrySize * kTableEntryCount;
+static_assert(kOffsetTableOffset + kOffsetTableSize == kHeaderAndOffsetTableLength);
 
 // A cut-scene record; its actor entries follow at once.
 inline constexpr std::size_t kRecordActorCount = 0;  // int16
@@ -34,7 +35,13 @@ inline constexpr std::size_t kActorFrameOffset = 0;  // int32
 inline constexpr std::size_t kActorObjectSlot = 4;   // int16
 inline constexpr std::size_t kActorMeshCount = 6;    // int16
 
-// The byte offset of entry number k (1..44).
+// Whether length bytes hold the field of size bytes at offset whole. A field that the end of
+// the file cuts is read as zero, whatever bytes of it the file holds.
+constexpr bool HoldsField(std::uint64_t length, std::uint64_t offset, std::uint64_t size) {
+  return offset <= length && size <= length - offset;
+}
+
+// The byte offset of entry number k (1..44): 8 + 8 * (k - 1).
 constexpr std::size_t EntryOffset(int number) {
   return kOffsetTableOffset + kEntrySize * static_cast<std::size_t>(number - 1);
 }

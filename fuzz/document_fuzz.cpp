@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!OneLine(quindle::DescribeBuildFailure(built.error()))) std::abort();
     return 0;
   }
-  const quindle::MemoryFile file(built.value());
+  // A new place may lie anywhere below 2 GiB, far past a small file length.
+  if (built.value().length > (1u << 20)) return 0;
+  const quindle::MemoryFile file(quindle::FlatBytes(built.value()).value());
   quindle::CutSceneTable table;
   const int count = static_cast<int>(image.value().records.size());
   if (!quindle::ReadCutSceneRecords(file, count, table)) std::abort();

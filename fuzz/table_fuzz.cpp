@@ -13,11 +13,6 @@ using quindle::CutSceneRecord;
 using quindle::CutSceneTable;
 using quindle::fuzz::Check;
 
-std::size_t ExpectedActorEntries(const CutSceneRecord& record) {
-  const bool read = record.actorCount >= 1 && record.actorCount <= quindle::kMaxActorCount;
-  return read ? static_cast<std::size_t>(record.actorCount) : 0;
-}
-
 void CheckTable(const quindle::MemoryFile& file, int recordCount) {
   CutSceneTable table;
   const auto status = quindle::ReadCutSceneRecords(file, recordCount, table);
@@ -29,7 +24,7 @@ void CheckTable(const quindle::MemoryFile& file, int recordCount) {
   Check(table.recordCount == recordCount);
   for (int number = 1; number <= quindle::kTableEntryCount; ++number) {
     const CutSceneRecord& record = table.record(number);
-    Check(record.actorEntries.size() == ExpectedActorEntries(record));
+    Check(record.actorEntries.size() == quindle::ListedActorCount(record.actorCount));
     Check(number <= recordCount || record == CutSceneRecord{});
   }
 }

@@ -99,8 +99,10 @@ class SectionReader {
 }  // namespace
 
 std::string ObjectIdMessage(ObjectIdError error) {
-  if (error == ObjectIdError::CannotOpen) return "LoadObjectIDs -> Can't find Orvane4Objects.dat";
-  return "Error reading Orvane4Objects.dat";
+  if (error == ObjectIdError::CannotOpen) {
+    return std::string("LoadObjectIDs -> Can't find ") + kObjectIdFileName;
+  }
+  return std::string("Error reading ") + kObjectIdFileName;
 }
 
 Result<std::unique_ptr<ObjectIdTables>, ObjectIdFailure> ReadObjectIDs(

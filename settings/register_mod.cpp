@@ -35,10 +35,7 @@ void RegisterMod::SplitRegPath(std::string& path, HKEY& root) {
 }
 
 HKEY RegisterMod::RootKeyFromName(const std::string& name) {
-  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    if (root.name == name) return root.key;
-  }
-  return 0;
+  return RootKeyNamed(name, RootNameCase::Exact).value_or(0);
 }
 
 std::string RegisterMod::ReadRegValue(std::string path, const std::string& valueName) {

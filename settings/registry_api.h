@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/text.h"
 
 // The five registry operations that the settings rely on, behind one interface so that every
 // registry can stand in for another: the store file (store/file_registry.h), the tests'
@@ -39,6 +42,21 @@ inline constexpr std::array<PredefinedRootKey, 7> kPredefinedRootKeys{{
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 }};
 
+// How the name of a root key is compared with those of kPredefinedRootKeys: exactly, as a
+// registry path's is (RegisterMod::RootKeyFromName), or in any letter case, as Windows compares
+// key names and the store file is read.
+enum class RootNameCase { Exact, Any };
+
+// The predefined root key of that name; nullopt for a name that is none of the seven.
+inline std::optional<HKEY> RootKeyNamed(std::string_view name, RootNameCase letterCase) {
+  const std::string compared =
+      letterCase == RootNameCase::Any ? UpperCaseText(name) : std::string(name);
+  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
+    if (root.name == compared) return root.key;
+  }
+  return std::nullopt;
+}
+
 // The place of a predefined root key in kPredefinedRootKeys.
 inline constexpr std::size_t RootIndex(HKEY root) { return root - HKEY_CLASSES_ROOT; }
 
@@ -52,6 +70,9 @@ inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 inline constexpr REGSAM KEY_READ = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+// The rights of an open key that change the registry: a store that takes no writes refuses
+// them.
+inline constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 inline constexpr std::uint32_t REG_SZ = 1;
 inline constexpr std::uint32_t REG_EXPAND_SZ = 2;

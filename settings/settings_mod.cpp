@@ -13,9 +13,6 @@ namespace {
 constexpr std::string_view kFolderKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin\\Kestrova";
 constexpr std::string_view kParentKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin";
 constexpr std::string_view kFolderKeyToCreate = "HKEY_LOCAL_MACHINE\\software\\Osmarin\\Kestrova";
-// The object-ID file's key below its root key, HKEY_LOCAL_MACHINE.
-constexpr std::string_view kObjectIdFileSubKey =
-    kObjectIdFileKey.substr(kObjectIdFileKey.find('\\') + 1);
 constexpr std::string_view kFirstRunMark = "err";
 
 struct FolderSetting {

@@ -25,6 +25,10 @@ Settings LoadSettings(RegisterMod& registry);
 
 // Where the object-ID file's path is kept: the value "OrvaneObjIDFile" of this key.
 inline constexpr std::string_view kObjectIdFileKey = "HKEY_LOCAL_MACHINE\\Software\\Osmarin";
+// The same key as its sub-key below its root key, HKEY_LOCAL_MACHINE, for calls that take the
+// two apart.
+inline constexpr std::string_view kObjectIdFileSubKey =
+    kObjectIdFileKey.substr(kObjectIdFileKey.find('\\') + 1);
 inline constexpr std::string_view kObjectIdFileValue = "OrvaneObjIDFile";
 // The longest path that the loader reads back: ReadRegString's buffer holds it with its
 // terminating zero.

@@ -30,9 +30,6 @@ const HKEY kPlatformCurrentUser = HKEY_CURRENT_USER;
 namespace quindle {
 namespace {
 
-// The rights that change a key.
-constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-
 std::u16string Units(const wchar_t* wide, DWORD length) {
   return std::u16string(wide, wide + length);
 }

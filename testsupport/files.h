@@ -1,8 +1,9 @@
 #pragma once
 
 // Small file helpers for tests: a temporary folder that removes itself, whole-file reads and
-// writes, an environment variable and a current folder for a scope, and a way to run a check as
-// an unprivileged user when the tests run as root.
+// writes, an environment variable and a current folder for a scope, a way to run a check as an
+// unprivileged user when the tests run as root, FIFOs, the entries of a folder and the room on
+// the disk that a file takes.
 
 #ifndef _WIN32
 #include <grp.h>
@@ -72,9 +73,27 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::span<const st
   WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// The number of entries of a folder: its files and folders, not counting "." and "..".
+inline std::size_t EntriesIn(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                std::filesystem::directory_iterator()));
+}
+
 inline std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  // In one read where the file says its size, so that long files read fast in every build.
+  std::error_code noSize;
+  const std::uintmax_t size =
+      std::filesystem::is_regular_file(path, noSize) ? std::filesystem::file_size(path, noSize) : 0;
+  if (!noSize && size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+  }
+  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return bytes;
 }
 
 #ifndef _WIN32
@@ -85,6 +104,30 @@ inline bool DropRootPrivileges() {
   constexpr gid_t kNobodyGroup = 65534;
   constexpr uid_t kNobodyUser = 65534;
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobodyGroup) == 0 && ::setuid(kNobodyUser) == 0;
+}
+#endif
+
+#ifndef _WIN32
+// Makes a FIFO at path, which goes with its folder; whether that worked.
+inline bool MakeFifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+// The bytes of the disk that the file at path takes, as the system counts its blocks.
+inline std::uint64_t AllocatedBytes(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return ~std::uint64_t{0};
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// Whether the file system of folder keeps holes: a file made long without a write takes no room.
+inline bool KeepsHoles(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / "hole-probe";
+  WriteFileBytes(probe, std::string_view());
+  std::filesystem::resize_file(probe, std::uintmax_t{16} << 20);
+  const bool holes = AllocatedBytes(probe) < (std::uint64_t{1} << 20);
+  std::filesystem::remove(probe);
+  return holes;
 }
 #endif
 

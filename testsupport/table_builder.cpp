@@ -30,7 +30,7 @@ std::size_t CheckedEntryOffset(int number) {
 TableBuilder::TableBuilder() : bytes_(layout::kOffsetTableOffset + layout::kOffsetTableSize) {}
 
 TableBuilder& TableBuilder::SetHeader(std::string_view header) {
-  for (std::size_t i = 0; i < layout::kHeaderSize; ++i) {
+  for (std::size_t i = 0; i < kHeaderLength; ++i) {
     bytes_[layout::kHeaderOffset + i] =
         i < header.size() ? static_cast<std::uint8_t>(header[i]) : std::uint8_t{0};
   }
@@ -89,6 +89,16 @@ TableBuilder& TableBuilder::Resize(std::size_t length) {
   return *this;
 }
 
+CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount, std::int32_t soundTrack,
+                        std::vector<ActorEntry> actors) {
+  CutSceneRecord record;
+  record.actorCount = actorCount;
+  record.frameCount = frameCount;
+  record.values = {1, 2, 3, soundTrack, 5};
+  record.actorEntries = std::move(actors);
+  return record;
+}
+
 CutSceneRecord SampleRecord(int seed, std::int16_t actorCount) {
   CutSceneRecord record;
   record.actorCount = actorCount;
@@ -96,12 +106,11 @@ CutSceneRecord SampleRecord(int seed, std::int16_t actorCount) {
   for (std::size_t i = 0; i < record.values.size(); ++i) {
     record.values[i] = seed * 1000 + static_cast<std::int32_t>(i) + 1;
   }
-  if (actorCount >= 1 && actorCount <= kMaxActorCount) {
-    for (int i = 0; i < actorCount; ++i) {
-      record.actorEntries.push_back(ActorEntry{seed * 10000 + i * 10,
-                                               static_cast<std::int16_t>((seed * 7 + i) % 501),
-                                               static_cast<std::int16_t>(1 + (seed + i) % 9)});
-    }
+  const auto listed = static_cast<int>(ListedActorCount(actorCount));
+  for (int i = 0; i < listed; ++i) {
+    record.actorEntries.push_back(ActorEntry{seed * 10000 + i * 10,
+                                             static_cast<std::int16_t>((seed * 7 + i) % 501),
+                                             static_cast<std::int16_t>(1 + (seed + i) % 9)});
   }
   return record;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/io.h"
 #include "cutscene/table.h"
@@ -50,6 +51,12 @@ class TableBuilder {
  private:
   Bytes bytes_;
 };
+
+// A record of the counts, sound track (values[3]) and actor entries given, as given: the
+// entries need not match the count. Its other values are 1, 2, 3 and 5, so that a read of the
+// wrong value shows.
+CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount = 0,
+                        std::int32_t soundTrack = 0, std::vector<ActorEntry> actors = {});
 
 // A record with actorCount entries (none when the count is outside 1..99) whose fields are
 // all different, made from seed, so that records compared across a table cannot match by chance.

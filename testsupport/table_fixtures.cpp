@@ -8,8 +8,6 @@
 namespace quindle::testing {
 namespace {
 
-constexpr std::int32_t kOffsetTableEnd = 8 + 8 * 44;
-
 CutSceneRecord RecordWithCount(std::int16_t actorCount) {
   CutSceneRecord record = SampleRecord(7, 0);
   record.actorCount = actorCount;
@@ -34,7 +32,7 @@ std::vector<NamedTable> OddTables() {
 
   TableBuilder inHeader = SampleTable(1, 1);
   inHeader.SetHeader("\x02\0\x05\0ABCD");
-  inHeader.SetEntry(2, 0).SetEntry(3, 16).SetEntry(4, kOffsetTableEnd - 4);
+  inHeader.SetEntry(2, 0).SetEntry(3, 16).SetEntry(4, kHeaderAndOffsetTableLength - 4);
   tables.push_back({"records in the header and the offset table", inHeader.bytes()});
 
   TableBuilder atTheEnd = SampleTable(2, 2);
@@ -84,13 +82,14 @@ Bytes RandomTable(unsigned seed) {
     byte = uniform(0, 2) == 0 ? static_cast<std::uint8_t>(uniform(0, 255)) : std::uint8_t{0};
   }
   const auto length = static_cast<std::int64_t>(bytes.size());
-  if (bytes.size() >= static_cast<std::size_t>(kOffsetTableEnd)) {
+  if (bytes.size() >= static_cast<std::size_t>(kHeaderAndOffsetTableLength)) {
     for (int number = 1; number <= 44; ++number) {
       const auto offset = static_cast<std::int32_t>(uniform(0, length + 30));
       const std::size_t entry = 8 + 8 * static_cast<std::size_t>(number - 1);
       little_endian::PutInt32(bytes, entry, offset);
       const std::size_t countAt = static_cast<std::size_t>(offset);
-      if (countAt >= static_cast<std::size_t>(kOffsetTableEnd) && countAt + 2 <= bytes.size()) {
+      if (countAt >= static_cast<std::size_t>(kHeaderAndOffsetTableLength) &&
+          countAt + 2 <= bytes.size()) {
         const auto count = static_cast<std::int16_t>(uniform(-2, 101));
         little_endian::PutInt16(bytes, countAt,
                                 count % 5 == 0 ? count : static_cast<std::int16_t>(count % 12));

@@ -10,20 +10,6 @@
 #include "testsupport/table_builder.h"
 
 namespace quindle::testing {
-namespace {
-
-CutSceneRecord Record(std::int16_t actorCount, std::int16_t frameCount, std::int32_t soundTrack,
-                      std::vector<ActorEntry> actors) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.frameCount = frameCount;
-  record.values = {1, 2, 3, soundTrack, 5};
-  record.actorEntries = std::move(actors);
-  return record;
-}
-
-}  // namespace
-
 std::string SampleObjectIdFile() {
   ObjectIdFileContent content;
   auto& version4 = content.objectNames[4 - 1];
@@ -42,13 +28,13 @@ std::string SampleObjectIdFile() {
 Bytes SampleTable() {
   TableBuilder table;
   table.SetHeader(std::string("\0\0Q<b>\x81\n", 8));
-  table.AppendRecord(1, Record(3, 120, 12, {{250, 0, 2}, {-7, -1, -3}, {0, 500, 0}}));
-  table.AppendRecord(2, Record(0, 5, -1, {}));
-  table.AppendRecord(3, Record(-3, -2, -5, {}));
-  table.AppendRecord(4, Record(150, 9, 0, {}));
-  table.AppendRecord(5, Record(3, 64, 7, {{10, 7, 1}, {20, 900, 4}, {30, 1, 5}}));
-  table.AppendRecord(30, Record(1, 30, 30, {{300, 1, 1}}));
-  table.AppendRecord(44, Record(2, 44, 44, {{440, 500, 44}, {441, 0, 45}}));
+  table.AppendRecord(1, RecordOf(3, 120, 12, {{250, 0, 2}, {-7, -1, -3}, {0, 500, 0}}));
+  table.AppendRecord(2, RecordOf(0, 5, -1, {}));
+  table.AppendRecord(3, RecordOf(-3, -2, -5, {}));
+  table.AppendRecord(4, RecordOf(150, 9, 0, {}));
+  table.AppendRecord(5, RecordOf(3, 64, 7, {{10, 7, 1}, {20, 900, 4}, {30, 1, 5}}));
+  table.AppendRecord(30, RecordOf(1, 30, 30, {{300, 1, 1}}));
+  table.AppendRecord(44, RecordOf(2, 44, 44, {{440, 500, 44}, {441, 0, 45}}));
   return table.bytes();
 }
 

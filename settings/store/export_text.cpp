@@ -56,14 +56,6 @@ std::optional<std::uint8_t> HexDigitValue(char c) {
   return std::nullopt;
 }
 
-std::optional<HKEY> RootKeyOfName(std::string_view name) {
-  const std::string upper = UpperCaseText(name);
-  for (const PredefinedRootKey& root : kPredefinedRootKeys) {
-    if (root.name == upper) return root.key;
-  }
-  return std::nullopt;
-}
-
 // The Windows-1252 text of one of the store file's lines.
 std::optional<std::string> Windows1252Line(std::string_view utf8) {
   // Most lines are ASCII, which is the same text in UTF-8 and in Windows-1252.
@@ -231,7 +223,7 @@ class Parser {
     }
     const std::string_view fullPath = line.substr(1, line.size() - 2);
     const std::size_t separator = fullPath.find(layout::kPathSeparator);
-    const auto root = RootKeyOfName(fullPath.substr(0, separator));
+    const auto root = RootKeyNamed(fullPath.substr(0, separator), RootNameCase::Any);
     if (!root) return ExportTextError::UnknownRootKey;
     std::optional<KeyPath> path = KeyPath{};
     if (separator != std::string_view::npos) {

@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace quindle {
-namespace {
-
-// The rights that need a store that can be written.
-constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-
-}  // namespace
 
 std::optional<RegistryOperations::OpenKey> RegistryOperations::Resolve(HKEY key) const {
   if (IsPredefinedRootKey(key)) return OpenKey{key, {}, KEY_ALL_ACCESS};

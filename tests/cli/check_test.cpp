@@ -41,13 +41,6 @@ Bytes WithLastRecord(const CutSceneRecord& record) {
   return table.bytes();
 }
 
-CutSceneRecord RecordWith(std::int16_t actorCount, std::vector<ActorEntry> actors) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.actorEntries = std::move(actors);
-  return record;
-}
-
 Bytes Packed(const TableBuilder& table) { return testing::PackageOf(table.bytes(), 9); }
 
 struct CheckCase {
@@ -68,7 +61,7 @@ std::vector<CheckCase> CheckCases() {
   Bytes trailing = Packed(CleanTable());
   trailing.insert(trailing.end(), {1, 2, 3});
   const std::int32_t unpackedSize = size;
-  Bytes shortRecord = WithLastRecord(RecordWith(0, {}));
+  Bytes shortRecord = WithLastRecord(testing::RecordOf(0, 0, 0, {}));
   shortRecord.resize(static_cast<std::size_t>(size) + 20);
 
   return {
@@ -86,7 +79,7 @@ std::vector<CheckCase> CheckCases() {
        {"cut-scene 3: record offset -8 is negative"}},
       {"actor entries past the end",
        "cutseq.bin",
-       WithLastRecord(RecordWith(5, {{0, 1, 1}, {0, 2, 1}})),
+       WithLastRecord(testing::RecordOf(5, 0, 0, {{0, 1, 1}, {0, 2, 1}})),
        {"cut-scene 44: the record and its 5 actor entries (bytes " + lastRange +
         ") run past the end of the table (" + std::to_string(size + 24 + 16) + " bytes)"}},
       {"record past the end",
@@ -97,11 +90,11 @@ std::vector<CheckCase> CheckCases() {
         std::to_string(size + 20) + " bytes)"}},
       {"actor count -3",
        "cutseq.bin",
-       WithLastRecord(RecordWith(-3, {})),
+       WithLastRecord(testing::RecordOf(-3, 0, 0, {})),
        {"cut-scene 44: actor count -3 is outside 0..99"}},
       {"actor count 150",
        "cutseq.bin",
-       WithLastRecord(RecordWith(150, {})),
+       WithLastRecord(testing::RecordOf(150, 0, 0, {})),
        {"cut-scene 44: actor count 150 is outside 0..99"}},
       {"offsets in the header and the offset table",
        "cutseq.bin",
@@ -117,7 +110,7 @@ std::vector<CheckCase> CheckCases() {
         "cut-scene 44: actor count 2, but the viewer shows only cut-scenes 1 to 30 of a package"}},
       {"object slots outside",
        "cutseq.bin",
-       WithLastRecord(RecordWith(3, {{0, -2, 1}, {0, 500, 1}, {0, 501, 1}})),
+       WithLastRecord(testing::RecordOf(3, 0, 0, {{0, -2, 1}, {0, 500, 1}, {0, 501, 1}})),
        {"cut-scene 44: actor 0: object slot -2 is outside -1..500",
         "cut-scene 44: actor 2: object slot 501 is outside -1..500"}},
       {"shared record",
@@ -236,12 +229,12 @@ TEST(CheckCommand, CleanTableAndPackageHaveNothingToReport) {
   TempDir dir;
   TableBuilder table = CleanTable();
   // Slots -1 and 500 are the bounds that the viewer shows; an Empty cut-scene is a normal row.
-  table.AppendRecord(44, RecordWith(2, {{0, -1, 1}, {0, 500, 1}}));
-  table.AppendRecord(2, RecordWith(0, {}));
+  table.AppendRecord(44, testing::RecordOf(2, 0, 0, {{0, -1, 1}, {0, 500, 1}}));
+  table.AppendRecord(2, testing::RecordOf(0, 0, 0, {}));
   WriteFileBytes(dir / "cutseq.bin", table.bytes());
   TableBuilder package = PackageTable();
-  package.AppendRecord(30, RecordWith(2, {{0, -1, 1}, {0, 500, 1}}));
-  package.AppendRecord(2, RecordWith(0, {}));
+  package.AppendRecord(30, testing::RecordOf(2, 0, 0, {{0, -1, 1}, {0, 500, 1}}));
+  package.AppendRecord(2, testing::RecordOf(0, 0, 0, {}));
   WriteFileBytes(dir / "cutseq.pak", Packed(package));
   for (const char* name : {"cutseq.bin", "cutseq.pak"}) {
     SCOPED_TRACE(name);
@@ -255,7 +248,7 @@ TEST(CheckCommand, AfterANegativeOffsetTheLaterOffsetsAreStillChecked) {
   TempDir dir;
   const auto size = static_cast<std::int32_t>(CleanTable().size());
   TableBuilder table = CleanTable();
-  table.AppendRecord(2, RecordWith(150, {}));
+  table.AppendRecord(2, testing::RecordOf(150, 0, 0, {}));
   table.SetEntry(3, -8).SetEntry(5, -1).SetEntry(6, size + 100);
   const auto path = dir / "cutseq.bin";
   WriteFileBytes(path, table.bytes());
@@ -283,8 +276,9 @@ TEST(CheckCommand, WithObjectsSlotsWithoutANameInTheVersionsColumnAreReported) {
   for (int number = 1; number <= kTableEntryCount; ++number) {
     table.AppendRecord(
         number, number > kPackageRecordCount
-                    ? RecordWith(0, {})
-                    : RecordWith(2, {{0, 0, 1}, {0, static_cast<std::int16_t>(number == 2), 1}}));
+                    ? testing::RecordOf(0, 0, 0, {})
+                    : testing::RecordOf(
+                          2, 0, 0, {{0, 0, 1}, {0, static_cast<std::int16_t>(number == 2), 1}}));
   }
   testing::ObjectIdFileContent content;
   content.objectNames[4 - 1] = {"Lantern Keeper"};

@@ -43,6 +43,8 @@ struct CutseqStreams {
   std::optional<std::filesystem::path> inputFile = std::nullopt;
   StandardOutput output = StandardOutput::File;
   Privileges privileges = Privileges::AsIs;
+  // The most address space the program may take, in bytes (setrlimit, so POSIX only).
+  std::optional<std::uint64_t> addressSpace = std::nullopt;
 };
 
 CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStreams& streams);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,10 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStrea
       if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) ::_exit(126);
     }
     if (streams.privileges == Privileges::Dropped && !DropRootPrivileges()) ::_exit(126);
+    if (streams.addressSpace) {
+      const rlimit limit{*streams.addressSpace, *streams.addressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::alarm(kRunLimitSeconds);  // kept across execv
     ::execv(argvPointers[0], argvPointers.data());
     ::_exit(127);

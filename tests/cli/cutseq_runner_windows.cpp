@@ -169,6 +169,11 @@ CutseqRun RunCutseqWide(const std::vector<std::wstring>& arguments, const Cutseq
     ADD_FAILURE() << "Windows has no user to drop privileges to; such a test runs elsewhere";
     return run;
   }
+  if (streams.addressSpace) {
+    ADD_FAILURE() << "Windows has no address-space limit as setrlimit sets it; such a test runs "
+                     "elsewhere";
+    return run;
+  }
   TempDir capture;
   const std::filesystem::path outPath = capture / "stdout";
   const std::filesystem::path errPath = capture / "stderr";

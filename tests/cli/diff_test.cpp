@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "cutscene/table.h"
@@ -293,8 +294,11 @@ TEST_F(DiffTest, AFailureExitsWithTwoAndOneLine) {
 TEST_F(DiffTest, HelpSaysWhatEachExitStatusMeans) {
   const CutseqRun help = RunCutseq({"diff", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_THAT(help.out, HasSubstr("Exits with 0 when the two are the same, 1 when they differ, and "
-                                  "2 when a file cannot be read"));
+  // The help is wrapped at 80 columns: its footer reads on across the line ends.
+  std::string footer = help.out;
+  std::replace(footer.begin(), footer.end(), '\n', ' ');
+  EXPECT_THAT(footer, HasSubstr("Exits with 0 when the two are the same, 1 when they differ, and "
+                                "2 when a file cannot be read"));
   EXPECT_THAT(RunCutseq({"--help"}).out, HasSubstr("  diff "));
 }
 

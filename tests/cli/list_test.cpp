@@ -101,8 +101,8 @@ TEST_F(ListTest, WithoutObjectFileOnlySlotMinusOneHasARow) {
   const json listing = ListJson(table);
   const json& actors = listing["records"][0]["actors"];
   ASSERT_EQ(actors.size(), 2u);
-  EXPECT_EQ(actors[0]["row"], "None");
-  EXPECT_TRUE(actors[1]["row"].is_null());
+  EXPECT_EQ(actors[0]["view"]["row"], "None");
+  EXPECT_TRUE(actors[1]["view"]["row"].is_null());
 }
 
 TEST_F(ListTest, JsonHoldsTheWholeTableWithTheViewersTexts) {
@@ -121,25 +121,29 @@ TEST_F(ListTest, JsonHoldsTheWholeTableWithTheViewersTexts) {
   ASSERT_EQ(listing["records"].size(), 44u);
 
   const json expectedFirst = json::parse(R"({
-    "number": 1, "row": "CutScene 1", "actorCount": 2, "frameCount": 120,
-    "values": [1, 2, 3, 12, 5],
-    "captions": {"NumItems": " 2 items", "NumFrames": " 120 frames", "SoundTrack": "SoundTrack 12"},
+    "number": 1, "actorCount": 2, "frameCount": 120, "values": [1, 2, 3, 12, 5],
     "actors": [
-      {"frameOffset": 250, "objectSlot": -1, "meshCount": 2, "row": "None",
-       "captions": {"NumMeshes": " 2", "FrameOffset": " FrameOffset 250"}},
-      {"frameOffset": -40, "objectSlot": 3, "meshCount": -1, "row": "Lantern Keeper",
-       "captions": {"NumMeshes": "-1", "FrameOffset": " FrameOffset-40"}}]})");
+      {"frameOffset": 250, "objectSlot": -1, "meshCount": 2,
+       "view": {"row": "None",
+                "captions": {"NumMeshes": " 2", "FrameOffset": " FrameOffset 250"}}},
+      {"frameOffset": -40, "objectSlot": 3, "meshCount": -1,
+       "view": {"row": "Lantern Keeper",
+                "captions": {"NumMeshes": "-1", "FrameOffset": " FrameOffset-40"}}}],
+    "view": {
+      "row": "CutScene 1",
+      "captions": {"NumItems": " 2 items", "NumFrames": " 120 frames",
+                   "SoundTrack": "SoundTrack 12"}}})");
   EXPECT_EQ(listing["records"][0], expectedFirst);
 
   const json& empty = listing["records"][1];
   EXPECT_EQ(empty["number"], 2);
-  EXPECT_EQ(empty["row"], "Empty");
-  EXPECT_EQ(empty["captions"]["NumItems"], " 0 items");
-  EXPECT_EQ(empty["captions"]["SoundTrack"], "SoundTrack-1");
+  EXPECT_EQ(empty["view"]["row"], "Empty");
+  EXPECT_EQ(empty["view"]["captions"]["NumItems"], " 0 items");
+  EXPECT_EQ(empty["view"]["captions"]["SoundTrack"], "SoundTrack-1");
   EXPECT_TRUE(empty["actors"].empty());
 
   const json& crowded = listing["records"][2];
-  EXPECT_EQ(crowded["row"], "CutScene 3");
+  EXPECT_EQ(crowded["view"]["row"], "CutScene 3");
   EXPECT_EQ(crowded["actorCount"], 150);
   EXPECT_TRUE(crowded["actors"].empty());
   EXPECT_EQ(listing["records"][43]["number"], 44);
@@ -154,7 +158,7 @@ TEST_F(ListTest, PackageIsReadAsThirtyRecordsWithVersionFourNames) {
   EXPECT_EQ(listing["recordCount"], 30);
   EXPECT_EQ(listing["entries"].size(), 44u);
   EXPECT_EQ(listing["records"].size(), 30u);
-  EXPECT_EQ(listing["records"][0]["actors"][1]["row"], "Mill Wheel");
+  EXPECT_EQ(listing["records"][0]["actors"][1]["view"]["row"], "Mill Wheel");
 
   const auto lines = Lines(List(package).out);
   ASSERT_FALSE(lines.empty());
@@ -170,7 +174,7 @@ TEST_F(ListTest, OnlyALowerCaseDotPakNameIsAPackage) {
     EXPECT_EQ(listing["kind"], "table");
     EXPECT_EQ(listing["gameVersion"], 5);
     EXPECT_EQ(listing["records"].size(), 44u);
-    EXPECT_EQ(listing["records"][0]["row"], "CutScene 1");
+    EXPECT_EQ(listing["records"][0]["view"]["row"], "CutScene 1");
   }
 }
 

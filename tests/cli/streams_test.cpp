@@ -204,7 +204,7 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
   const fs::path fifoTable = dir / "fifo.bin";
   const fs::path fifoPackage = dir / "fifo.pak";
   for (const fs::path& fifo : {fifoTable, fifoPackage}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_TRUE(testing::MakeFifo(fifo));
   }
   const fs::path out = dir / "out";
   const struct {

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #ifndef _WIN32
@@ -24,6 +25,7 @@
 #include "tests/common/in_child.h"
 #endif
 #include "testsupport/files.h"
+#include "testsupport/sparse_file.h"
 #ifdef _WIN32
 #include "common/platform.h"
 
@@ -115,7 +117,7 @@ TEST(WriteFileAtomically, ReplacesALongerFileWhole) {
   ASSERT_TRUE(WriteFileAtomically(target, bytes));
   EXPECT_EQ(ReadFileBytes(target), "new");
   // Nothing but the target is left in the folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 1u);
 }
 
 // Permissions bind only without root's privileges, so on POSIX systems these checks run as
@@ -141,7 +143,7 @@ TEST(WriteFileAtomically, ReadOnlyFileIsRefusedAndLeftUntouched) {
       ::testing::ExitedWithCode(0), "");
 #endif
   EXPECT_EQ(ReadFileBytes(readOnly), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 1u);
 }
 
 TEST(WriteFileAtomically, FolderAndMissingFolderAreRefused) {
@@ -194,7 +196,7 @@ TEST(WriteFileAtomically, ReadOnlyFolderWritesAWritableFileInPlaceAndRefusesARea
   ASSERT_EQ(::stat((locked / "t.bin").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(locked), 2u);
 #endif
 }
 
@@ -256,7 +258,7 @@ TEST(WriteFileAtomically, NamesOfTheLongestLengthAreWritten) {
     ASSERT_TRUE(WriteFileAtomically(target, second)) << length;
     EXPECT_EQ(ReadFileBytes(target), "22") << length;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2u);
 }
 
 // A socket bound at path, for a special file that is neither a file, a folder nor a stream.
@@ -292,7 +294,7 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
   EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
 
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   ExpectInChild([&]() -> std::string {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader < 0) return "cannot open the FIFO for reading";
@@ -306,7 +308,7 @@ TEST(WriteFileAtomically, DevicesAndFifosWithAReaderAreWrittenIntoAsTheyAre) {
     return "";
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2u);
 #endif
 }
 
@@ -316,7 +318,7 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
@@ -341,7 +343,7 @@ TEST(WriteFileAtomically, AFifoWithoutReaderAndOtherSpecialFilesAreRefusedAndKep
   });
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_socket(dir / "socket"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 3u);
 #endif
 }
 
@@ -352,7 +354,7 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   ExpectInChild([&]() -> std::string {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader < 0) return "cannot open the FIFO for reading";
@@ -375,36 +377,104 @@ TEST(WriteFileAtomically, AFifoWhoseReaderGoesAwayIsReportedWithoutEndingTheProg
 #endif
 }
 
-TEST(WriteToStandardOutput, WritesAllBytes) {
-  TempDir dir;
+// What write puts on standard output, kept in a file of dir.
+std::string CapturedStandardOutput(const TempDir& dir,
+                                   const std::function<Status<IoFailure>()>& write) {
   const fs::path captured = dir / "stdout.bin";
 #ifdef _WIN32
   // Windows does not fork: this process's own standard output goes to the file for the write,
   // and back.
-  const Bytes bytes{'a', '\0', 'b'};
   const int saved = ::_dup(1);
   const int file =
       ::_wopen(captured.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-  ASSERT_GE(saved, 0);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(::_dup2(file, 1), 0);
-  const auto written = WriteToStandardOutput(bytes);
+  EXPECT_GE(saved, 0);
+  EXPECT_GE(file, 0);
+  EXPECT_EQ(::_dup2(file, 1), 0);
+  const auto written = write();
   ::_dup2(saved, 1);
   ::_close(saved);
   ::_close(file);
-  ASSERT_TRUE(written) << DescribeIoFailure(written.error());
+  EXPECT_TRUE(written) << DescribeIoFailure(written.error());
 #else
   ExpectInChild([&]() -> std::string {
     const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) return "cannot redirect standard output";
-    const Bytes bytes{'a', '\0', 'b'};
-    if (auto written = WriteToStandardOutput(bytes); !written) {
-      return DescribeIoFailure(written.error());
-    }
+    if (auto written = write(); !written) return DescribeIoFailure(written.error());
     return "";
   });
 #endif
-  EXPECT_EQ(ReadFileBytes(captured), std::string("a\0b", 3));
+  return ReadFileBytes(captured);
+}
+
+TEST(WriteToStandardOutput, WritesAllBytes) {
+  TempDir dir;
+  const Bytes bytes{'a', '\0', 'b'};
+  EXPECT_EQ(CapturedStandardOutput(dir, [&] { return WriteToStandardOutput(bytes); }),
+            std::string("a\0b", 3));
+}
+
+std::string TextOf(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Content given as runs reads the same through every way of writing it: a new file, a file
+// written in place, standard output, and one buffer.
+TEST(SparseBytes, EveryWriterGivesTheRunsWithZeroBytesBetweenAndAfter) {
+  const struct {
+    const char* name;
+    SparseBytes content;
+    std::string expected;
+  } cases[] = {
+      {"nothing", {0, {}}, ""},
+      {"zeros only", {5, {}}, std::string(5, '\0')},
+      {"a run at each end", {6, {{0, {'a', 'b'}}, {5, {'c'}}}}, std::string("ab\0\0\0c", 6)},
+      {"runs that touch, zeros after", {5, {{1, {'a'}}, {2, {'b'}}}}, std::string("\0ab\0\0", 5)},
+      {"zeros longer than a block of holes",
+       {kHoleBlockSize * 3, {{kHoleBlockSize + 1, {'x'}}}},
+       std::string(kHoleBlockSize + 1, '\0') + "x" + std::string(kHoleBlockSize * 2 - 2, '\0')},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempDir dir;
+    EXPECT_EQ(TextOf(FlatBytes(each.content).value()), each.expected);
+    ASSERT_TRUE(WriteFileAtomically(dir / "new.bin", each.content));
+    EXPECT_EQ(ReadFileBytes(dir / "new.bin"), each.expected);
+    EXPECT_EQ(CapturedStandardOutput(dir, [&] { return WriteToStandardOutput(each.content); }),
+              each.expected);
+#ifndef _WIN32
+    // Written in place, over a longer file whose bytes must all go.
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    WriteFileBytes(locked / "old.bin", std::string(kHoleBlockSize * 4, '#'));
+    ::chmod((locked / "old.bin").c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    ExpectInChild(
+        [&]() -> std::string {
+          auto written = WriteFileAtomically(locked / "old.bin", each.content);
+          return written ? "" : DescribeIoFailure(written.error());
+        },
+        Privileges::Dropped);
+    EXPECT_EQ(ReadFileBytes(locked / "old.bin"), each.expected);
+#endif
+  }
+}
+
+// A long file of few bytes other than zero takes the room of those bytes only, from a buffer
+// and from runs alike, and reads back the same.
+TEST(WriteFileAtomically, ZeroBlocksAreLeftAsHolesThatReadAsZero) {
+  TempDir dir;
+  constexpr std::size_t kLength = std::size_t{64} << 20;
+  Bytes buffer = ZeroBytes(kLength);
+  buffer[5] = 1;                  // in the first block
+  buffer[kLength / 2 + 100] = 2;  // in one of the middle
+  buffer[kLength - 1] = 3;        // in the last
+  const SparseBytes runs{kLength, {{7, {4}}, {kLength / 3, {5, 6}}}};
+  ASSERT_TRUE(WriteFileAtomically(dir / "buffer.bin", buffer));
+  ASSERT_TRUE(WriteFileAtomically(dir / "runs.bin", runs));
+  EXPECT_TRUE(ReadFileBytes(dir / "buffer.bin") == TextOf(buffer));
+  EXPECT_TRUE(ReadFileBytes(dir / "runs.bin") == TextOf(FlatBytes(runs).value()));
+  testing::ExpectHoles(dir / "buffer.bin");
+  testing::ExpectHoles(dir / "runs.bin");
 }
 
 // Opening must never wait for a FIFO's writer; readers of tables, of object-ID files and of
@@ -415,7 +485,7 @@ TEST(DiskFile, OnlyRegularFilesOpenAndAFifoNeverWaits) {
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {
@@ -452,7 +522,7 @@ TEST(OpenInput, ReadsPipesFifosAndDevicesWhole) {
   TempDir dir;
   WriteFileBytes(dir / "table.bin", "plain");
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const std::string large(std::size_t{300} * 1024, 'L');  // more than a pipe holds at once
   ExpectInChild([&]() -> std::string {
     auto regular = OpenInput(dir / "table.bin");
@@ -503,7 +573,7 @@ TEST(OpenInput, RefusesWhatCannotBeReadWholeWithoutWaiting) {
 #else
   TempDir dir;
   const fs::path fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(testing::MakeFifo(fifo));
   const BoundSocket socket(dir / "socket");
   ASSERT_TRUE(socket.bound());
   ExpectInChild([&]() -> std::string {

@@ -49,6 +49,32 @@ TEST(CodePage, Utf8OutsideTheCodePageIsRefused) {
   EXPECT_EQ(TextFromUtf8("caf\xC3\xA9"), std::optional<std::string>("caf\xE9"));
 }
 
+TEST(CodePage, TheFirstCharacterOutsideTheCodePageIsNamedByItsPlace) {
+  const struct {
+    const char* utf8;
+    UnrepresentableCharacter expected;
+  } cases[] = {
+      {"\xE2\x82\xAD", {1, U'\u20AD'}},
+      {"ab\xC3\xA9\xE4\xB8\x80z\xF0\x9F\x98\x80", {4, U'\u4E00'}},  // after é, by characters
+      {"abc\xC3", {4, std::nullopt}},                               // cut short
+      {"\xC0\xAF", {1, std::nullopt}},                              // overlong
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.utf8);
+    const auto text = TextFromUtf8Checked(each.utf8);
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error(), each.expected);
+  }
+  EXPECT_EQ(TextFromUtf8Checked("caf\xC3\xA9").value(), "caf\xE9");
+}
+
+TEST(CodePage, CodePointsAreNamedInUnicodesForm) {
+  EXPECT_EQ(CodePointName(U'\0'), "U+0000");
+  EXPECT_EQ(CodePointName(U'\u4E00'), "U+4E00");
+  EXPECT_EQ(CodePointName(U'\U0001F600'), "U+1F600");
+  EXPECT_EQ(CodePointName(0x10FFFF), "U+10FFFF");
+}
+
 // Every character keeps a mark: those of the code page as their byte, others as escapes.
 TEST(CodePage, Utf8BecomesSingleByteTextWithEscapesForTheRest) {
   const struct {

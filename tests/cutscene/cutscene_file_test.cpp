@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
 #include "testsupport/files.h"
+#include "testsupport/sparse_file.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle {
@@ -82,6 +84,25 @@ TEST(ReadCutSceneFile, APackageGoesToTheScratchFileAndIsReadFromThere) {
   // The table file is the scratch file itself: a change on disk shows in it.
   WriteFileBytes(scratch, "CHANGED!");
   EXPECT_EQ(file->data->Size(), 8u);
+}
+
+// A package may declare far more than its stream gives: its scratch file reads the same, zero
+// bytes after the table, and takes only the room of the table where the file system keeps holes.
+TEST(ReadCutSceneFile, TheScratchFileOfALargeDeclaredSizeKeepsItsZerosAsHoles) {
+  TempDir dir;
+  fs::path scratch = dir / "CutSeq.bin.tmp";
+  const Bytes table = SmallTable();
+  constexpr std::int32_t kDeclared = std::int32_t{256} << 20;
+  auto file =
+      ReadCutSceneFile("cutseq.pak", InMemory(WithDeclaredSize(PackageOf(table), kDeclared)),
+                       [&] { return scratch; });
+  ASSERT_TRUE(file);
+  EXPECT_EQ(fs::file_size(scratch), static_cast<std::uintmax_t>(kDeclared));
+  EXPECT_EQ(file->table.header, "CUTSEQ01");
+  Bytes end(4, 0xFF);
+  ASSERT_TRUE(ReadAtZeroFilled(*file->data, kDeclared - 4, end));
+  EXPECT_EQ(end, Bytes(4, 0));
+  testing::ExpectHoles(scratch);
 }
 
 TEST(ReadCutSceneFile, EachFailureNamesTheFileOnce) {

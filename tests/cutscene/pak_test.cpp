@@ -109,6 +109,9 @@ TEST(UnpackPak, PackagesThatGiveNoBufferSayWhy) {
       {{},
        PakNoCompressedData{{}, 0},
        "cannot unpack the package: the file is only 0 bytes long and holds no compressed data"},
+      {{100},
+       PakNoCompressedData{{}, 1},
+       "cannot unpack the package: the file is only 1 byte long and holds no compressed data"},
       {{100, 0, 0},
        PakNoCompressedData{{}, 3},
        "cannot unpack the package: the file is only 3 bytes long and holds no compressed data"},
@@ -313,6 +316,21 @@ TEST(PackTable, UnpacksToTheSameBytes) {
   }
 }
 
+// A table that no package could give back is refused by PackTable itself, and by the check
+// that tells so from its size alone.
+TEST(PackTable, AnEmptyTableAndOneLongerThanAPackageDeclaresAreRefused) {
+  const auto empty = PackTable(Bytes{}, 9);
+  ASSERT_FALSE(empty);
+  EXPECT_TRUE(std::holds_alternative<PakEmptyTable>(empty.error()));
+  EXPECT_TRUE(std::holds_alternative<PakEmptyTable>(CheckPackable(0).error()));
+  EXPECT_TRUE(CheckPackable(1));
+  EXPECT_TRUE(CheckPackable(2147483647));
+  const auto tooLong = CheckPackable(2147483648);
+  ASSERT_FALSE(tooLong);
+  ASSERT_TRUE(std::holds_alternative<PakTableTooLarge>(tooLong.error()));
+  EXPECT_EQ(std::get<PakTableTooLarge>(tooLong.error()).tableSize, 2147483648u);
+}
+
 // Failures that small fixtures cannot bring about, described, and named after their file.
 TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
   const fs::path path = "/games/cutseq.pak";
@@ -327,9 +345,14 @@ TEST(PakFailure, EachCaseIsDescribedWithTheFileItIsAbout) {
        "cannot unpack the package: not enough memory for its declared "
        "size of 7 bytes",
        "cannot unpack /games/cutseq.pak: not enough memory for its declared size of 7 bytes"},
-      {PakTableTooLarge{3000000000},
-       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647",
-       "cannot pack a table of 3000000000 bytes: a package declares at most 2147483647"},
+      {PakTableTooLarge{{}, 3000000000},
+       "cannot pack the table: it holds 3000000000 bytes, more than a package can declare "
+       "(2147483647)",
+       "cannot pack /games/cutseq.pak: it holds 3000000000 bytes, more than a package can "
+       "declare (2147483647)"},
+      {PakEmptyTable{},
+       "cannot pack the table: it is empty, and a package of size 0 cannot be unpacked",
+       "cannot pack /games/cutseq.pak: it is empty, and a package of size 0 cannot be unpacked"},
       {IoFailure{IoOperation::Read, IoError::Failed, "/other/file", testing::kReadFaultCode},
        std::string("cannot read /other/file: ") + testing::kReadFaultText,
        std::string("cannot read /other/file: ") + testing::kReadFaultText},

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 #ifndef _WIN32
 using testing::DropRootPrivileges;
 #endif
+using testing::EntriesIn;
 using testing::ObjectIdFileBuilder;
 using testing::ObjectIdFileBytes;
 using testing::ObjectIdFileContent;
@@ -31,23 +32,6 @@ std::string SmallFile(const std::string& versionFiveName) {
   content.objectNames[5 - 1] = {versionFiveName};
   return ObjectIdFileBytes(content);
 }
-
-std::size_t EntriesIn(const fs::path& folder) {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
-// Restores the current folder when a test has changed it.
-class CurrentFolderGuard {
- public:
-  CurrentFolderGuard() : saved_(fs::current_path()) {}
-  ~CurrentFolderGuard() { fs::current_path(saved_); }
-  CurrentFolderGuard(const CurrentFolderGuard&) = delete;
-  CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
-
- private:
-  fs::path saved_;
-};
 
 TEST(LoadObjectIDs, EmptyPathLoadsTheFileBesideTheExecutableAndWritesThePathBack) {
   TempDir executableFolder;
@@ -88,8 +72,7 @@ TEST(LoadObjectIDs, RelativePathIsTakenFromTheCurrentFolder) {
   TempDir executableFolder;
   fs::create_directory(dir / "data");
   WriteFileBytes(dir / "data" / "objects.dat", SmallFile("Relative"));
-  const CurrentFolderGuard guard;
-  fs::current_path(dir.path());
+  const testing::CurrentFolder inDir(dir.path());
   std::string pathText = "data/objects.dat";
   auto loaded = LoadObjectIDs(pathText, executableFolder.path());
   ASSERT_TRUE(loaded) << loaded.error().detail;

@@ -25,8 +25,7 @@ class BrowsingTest : public QObject {
   void Open(bool package) {
     fixture_ = std::make_unique<WindowFixture>();
     fixture_->AnswerWithSampleTable(package);
-    QCOMPARE(fixture_->logic->Form_Load(), LoadOutcome::Shown);
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
+    QCOMPARE(fixture_->Show(), QString());
   }
 
   QListWidget* cutScenes() const { return fixture_->list("CutSceneList"); }
@@ -294,8 +293,7 @@ class BrowsingTest : public QObject {
     WriteFileBytes(objectIds, ObjectIdFileBytes(names));
     QCOMPARE(StoreObjectIdFilePath(*fixture_->store, objectIds.string()), ERROR_SUCCESS);
     fixture_->dialog.Answer(fixture_->WriteData("cutseq.bin", SampleTable()));
-    QCOMPARE(fixture_->logic->Form_Load(), LoadOutcome::Shown);
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
+    QCOMPARE(fixture_->Show(), QString());
     ClickRow(cutScenes(), 0);
     QCOMPARE(fixture_->rows("Actors"), (QStringList{longName, "None", ""}));
     QVERIFY(QFontMetrics(actors()->font()).horizontalAdvance(longName) > actors()->width());

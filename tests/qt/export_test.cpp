@@ -40,8 +40,7 @@ class ExportTest : public QObject {
     unpacked_.append(extraDeclaredBytes, '\0');
     fixture_->dialog.Answer(fixture_->WriteData(
         "cutseq.pak", WithDeclaredSize(testing::PackageOf(SampleTable(), 9), declared)));
-    QCOMPARE(fixture_->logic->Form_Load(), LoadOutcome::Shown);
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->window.get()));
+    QCOMPARE(fixture_->Show(), QString());
   }
 
   // Clicks the button with the dialog answering name (an empty name cancels).

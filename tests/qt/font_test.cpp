@@ -23,8 +23,7 @@ class FontTest : public QObject {
 
     WindowFixture fixture;
     fixture.AnswerWithSampleTable(true);
-    QCOMPARE(fixture.logic->Form_Load(), LoadOutcome::Shown);
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    QCOMPARE(fixture.Show(), QString());
 
     const auto* button = fixture.window->findChild<QPushButton*>("SaveOrvane5");
     const QFontInfo used(button->font());

@@ -47,7 +47,7 @@ class LayoutTest : public QObject {
   void Open(bool package) {
     fixture_ = std::make_unique<WindowFixture>();
     fixture_->AnswerWithSampleTable(package);
-    QCOMPARE(fixture_->logic->Form_Load(), LoadOutcome::Shown);
+    QCOMPARE(fixture_->Show(), QString());
     QVERIFY(QTest::qWaitForWindowActive(fixture_->window.get()));
   }
 

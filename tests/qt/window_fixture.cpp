@@ -44,6 +44,18 @@ void WindowFixture::AnswerWithSampleTable(bool package) {
                         : WriteData("cutseq.bin", table));
 }
 
+QString WindowFixture::Show() {
+  const LoadOutcome outcome = logic->Form_Load();
+  if (outcome != LoadOutcome::Shown) {
+    char* shown = toString(outcome);
+    QString problem = QString("the start-up ended with %1, not Shown").arg(shown);
+    delete[] shown;
+    return problem;
+  }
+  if (!QTest::qWaitForWindowExposed(window.get())) return "the window did not come on screen";
+  return {};
+}
+
 std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {
   std::filesystem::path file = data / name;
   WriteFileBytes(file, bytes);

@@ -79,6 +79,9 @@ struct WindowFixture {
   void UseSampleObjectIds();
   // Does that, and has the dialog answer with the sample table, plain or packed.
   void AnswerWithSampleTable(bool package);
+  // Runs the start-up and waits until the window is on screen: empty where it is, else what
+  // went otherwise, for QCOMPARE(fixture.Show(), QString()).
+  QString Show();
   std::filesystem::path WriteData(const std::string& name, const Bytes& bytes);
 
   QListWidget* list(const char* name) const;

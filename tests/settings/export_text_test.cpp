@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/bytes.h"
+
 namespace quindle {
 namespace {
 
-Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::BytesOf;
 
 void Put(RegistryContent& tree, HKEY root, const KeyPath& path, const std::string& name,
          std::uint32_t type, std::string_view data) {

@@ -27,16 +27,12 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EntriesIn;
 using testing::QueryValue;
 using testing::ReadFileBytes;
 using testing::StoreValue;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::size_t EntriesIn(const fs::path& folder) {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 TEST(FileRegistry, AMissingStoreIsEmptyAndNothingIsWrittenBeforeAChange) {
   TempDir dir;

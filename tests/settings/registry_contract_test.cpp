@@ -7,25 +7,18 @@
 
 #include "settings/registry_api.h"
 #include "tests/settings/backends.h"
+#include "testsupport/bytes.h"
 
 namespace quindle {
 namespace {
 
+using testing::AllByteValues;
 using testing::BackendNames;
 using testing::Backends;
+using testing::BytePointerOf;
 using testing::ChildChecks;
 using testing::QueryValue;
 using testing::StoreValue;
-
-std::string AllByteValues() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
-
-const std::uint8_t* BytesOf(const std::string& text) {
-  return reinterpret_cast<const std::uint8_t*>(text.data());
-}
 
 template <typename Backend>
 class RegistryContract : public ::testing::Test {
@@ -142,8 +135,9 @@ TYPED_TEST(RegistryContract, CreateMakesEveryKeyAlongThePathAndOpensAnExistingOn
   ASSERT_EQ(this->api().RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\OSMARIN", &opened),
             ERROR_SUCCESS);
   const std::string data = "C:\\";
-  EXPECT_EQ(this->api().RegSetValueExA(opened, "OrvaneObjIDFile", 0, REG_SZ, BytesOf(data), 3),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      this->api().RegSetValueExA(opened, "OrvaneObjIDFile", 0, REG_SZ, BytePointerOf(data), 3),
+      ERROR_SUCCESS);
   EXPECT_EQ(this->api().RegCloseKey(opened), ERROR_SUCCESS);
   EXPECT_EQ(this->api().RegCloseKey(created), ERROR_SUCCESS);
 
@@ -189,7 +183,7 @@ TYPED_TEST(RegistryContract, EverySevenRootKeysHoldKeysAndValuesOfTheirOwn) {
     ASSERT_EQ(this->api().RegCreateKeyA(root.key, "", &self), ERROR_SUCCESS);
     EXPECT_EQ(self, root.key);
     const std::string data = "at the root";
-    EXPECT_EQ(this->api().RegSetValueExA(root.key, "", 0, REG_SZ, BytesOf(data),
+    EXPECT_EQ(this->api().RegSetValueExA(root.key, "", 0, REG_SZ, BytePointerOf(data),
                                          static_cast<std::uint32_t>(data.size())),
               ERROR_SUCCESS);
     EXPECT_EQ(this->api().RegCloseKey(self), ERROR_SUCCESS);
@@ -237,12 +231,13 @@ TYPED_TEST(RegistryContract, AHandleGrantsOnlyTheRightsItWasOpenedWith) {
   ASSERT_EQ(this->api().RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_WRITE, &writer),
             ERROR_SUCCESS);
   const std::string data = "new";
-  EXPECT_EQ(this->api().RegSetValueExA(reader, "v", 0, REG_SZ, BytesOf(data), 3),
+  EXPECT_EQ(this->api().RegSetValueExA(reader, "v", 0, REG_SZ, BytePointerOf(data), 3),
             ERROR_ACCESS_DENIED);
   std::uint32_t size = 0;
   EXPECT_EQ(this->api().RegQueryValueExA(writer, "v", nullptr, nullptr, nullptr, &size),
             ERROR_ACCESS_DENIED);
-  EXPECT_EQ(this->api().RegSetValueExA(writer, "v", 0, REG_SZ, BytesOf(data), 3), ERROR_SUCCESS);
+  EXPECT_EQ(this->api().RegSetValueExA(writer, "v", 0, REG_SZ, BytePointerOf(data), 3),
+            ERROR_SUCCESS);
   EXPECT_EQ(this->api().RegCloseKey(reader), ERROR_SUCCESS);
   EXPECT_EQ(this->api().RegCloseKey(writer), ERROR_SUCCESS);
   EXPECT_EQ(QueryValue(this->api(), HKEY_CURRENT_USER, "A", "v").data, "new");
@@ -296,8 +291,9 @@ TYPED_TEST(RegistryContract, WithoutWriteAccessChangesAreRefusedAndReadsGoOn) {
         checks.Equal(api.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Osmarin", 0, KEY_WRITE, &key),
                      ERROR_ACCESS_DENIED, "open for writing");
         const std::string data = "new";
-        checks.Equal(api.RegSetValueExA(HKEY_LOCAL_MACHINE, "Kept", 0, REG_SZ, BytesOf(data), 3),
-                     ERROR_ACCESS_DENIED, "set through a root key");
+        checks.Equal(
+            api.RegSetValueExA(HKEY_LOCAL_MACHINE, "Kept", 0, REG_SZ, BytePointerOf(data), 3),
+            ERROR_ACCESS_DENIED, "set through a root key");
         checks.Equal(api.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Osmarin", 0, KEY_READ, &key),
                      ERROR_SUCCESS, "open for reading");
         checks.Equal(api.RegCloseKey(key), ERROR_SUCCESS, "close");

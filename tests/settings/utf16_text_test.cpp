@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/bytes.h"
+
 namespace quindle {
 namespace {
 
-std::string AllByteValues() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
+using testing::AllByteValues;
 
 TEST(Utf16Text, EveryByteHasItsCodePointAndComesBack) {
   const std::string text = AllByteValues();

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/table_builder.h"
+
 namespace quindle {
 namespace {
 
@@ -16,15 +18,6 @@ CutSceneTable TableWith(int number, const CutSceneRecord& record) {
   table.recordCount = kPlainTableRecordCount;
   table.records[number - 1] = record;
   return table;
-}
-
-CutSceneRecord RecordWith(std::int16_t actorCount, std::int16_t frameCount,
-                          std::int32_t soundTrack) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.frameCount = frameCount;
-  record.values[3] = soundTrack;
-  return record;
 }
 
 TEST(CutSceneRow, RowsNameTheCutSceneUnlessItHasNoActors) {
@@ -38,7 +31,7 @@ TEST(CutSceneRow, RowsNameTheCutSceneUnlessItHasNoActors) {
       {2, -3, "CutScene 2"}, {3, 150, "CutScene 3"},  {30, INT16_MIN, "CutScene 30"},
   };
   for (const Case& c : cases) {
-    const CutSceneTable table = TableWith(c.number, RecordWith(c.actorCount, 0, 0));
+    const CutSceneTable table = TableWith(c.number, testing::RecordOf(c.actorCount, 0, 0));
     EXPECT_EQ(CutSceneRow(table, c.number), c.row) << c.number << " " << c.actorCount;
     EXPECT_EQ(ViewCutScene(table, c.number, 5, nullptr).row, c.row);
   }
@@ -52,10 +45,10 @@ TEST(ViewCutScene, NumbersGetABlankUnlessNegative) {
     const char* soundTrack;
   };
   const Case cases[] = {
-      {RecordWith(3, 120, 12), " 3 items", " 120 frames", "SoundTrack 12"},
-      {RecordWith(0, 0, 0), " 0 items", " 0 frames", "SoundTrack 0"},
-      {RecordWith(-2, INT16_MIN, -1), "-2 items", "-32768 frames", "SoundTrack-1"},
-      {RecordWith(150, 7, INT32_MIN), " 150 items", " 7 frames", "SoundTrack-2147483648"},
+      {testing::RecordOf(3, 120, 12), " 3 items", " 120 frames", "SoundTrack 12"},
+      {testing::RecordOf(0, 0, 0), " 0 items", " 0 frames", "SoundTrack 0"},
+      {testing::RecordOf(-2, INT16_MIN, -1), "-2 items", "-32768 frames", "SoundTrack-1"},
+      {testing::RecordOf(150, 7, INT32_MIN), " 150 items", " 7 frames", "SoundTrack-2147483648"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numItems);
@@ -67,7 +60,7 @@ TEST(ViewCutScene, NumbersGetABlankUnlessNegative) {
     EXPECT_TRUE(view.actors.empty());
   }
 
-  CutSceneRecord actors = RecordWith(2, 1, 1);
+  CutSceneRecord actors = testing::RecordOf(2, 1, 1);
   actors.actorEntries = {{250, -1, 2}, {-5, -1, -4}};
   const CutSceneView view = ViewCutScene(TableWith(1, actors), 1, 5, nullptr);
   ASSERT_EQ(view.actors.size(), 2u);
@@ -102,7 +95,7 @@ TEST(ViewActor, SlotsGiveNamesNoneOrATextOfTheirOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.version << "/" << c.slot);
-    CutSceneRecord record = RecordWith(1, 0, 0);
+    CutSceneRecord record = testing::RecordOf(1, 0, 0);
     record.actorEntries = {{0, c.slot, 0}};
     const CutSceneTable table = TableWith(3, record);
     EXPECT_EQ(ViewActor(table, 3, 0, c.version, &tables).row, c.row);
