@@ -39,6 +39,10 @@ foreach(part IN LISTS linked_code)
     list(APPEND common_licences ${licence})
   endforeach()
   string(REGEX REPLACE "${common_licence}" "\\1.txt" text "${text}")
+  # A pointer to another file of a package's documentation (the DejaVu fonts' list of authors)
+  # names the package instead.
+  string(REGEX REPLACE "/usr/share/doc/([^/ ]+)/([^ \n]+)"
+                       "the file \\2 of the Debian package \\1" text "${text}")
   quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/licences/${name}.txt "${text}")
   install(FILES ${QUINDLE_ZIP_FOLDER}/licences/${name}.txt DESTINATION licences)
 endforeach()
