@@ -86,6 +86,21 @@ void PressKey(WindowFixture& fixture, WPARAM key) {
   fixture.Pump();
 }
 
+namespace {
+
+void SetKeyDown(BYTE key, bool down) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  constexpr BYTE kDown = 0x80;
+  state[key] = down ? kDown : 0;
+  ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+HeldKey::HeldKey(BYTE key) : key_(key) { SetKeyDown(key_, true); }
+HeldKey::~HeldKey() { SetKeyDown(key_, false); }
+
 RECT PlaceIn(HWND window, HWND other) {
   RECT place{};
   ::GetWindowRect(window, &place);

@@ -110,6 +110,19 @@ int SelectedRow(HWND list);
 // follows.
 void PressKey(WindowFixture& fixture, WPARAM key);
 
+// Holds a key down in the thread's keyboard state for as long as the object lives, as a user
+// holds Shift or Ctrl while pressing another key: the window's keys read it with GetKeyState.
+class HeldKey {
+ public:
+  explicit HeldKey(BYTE key);
+  ~HeldKey();
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+
+ private:
+  BYTE key_;
+};
+
 // A window's place in its parent's client area.
 RECT PlaceInParent(HWND window);
 // A window's place in another window's client area.

@@ -133,6 +133,16 @@ TEST_F(Win32WindowTest, ASelectionIsNeverEmptied) {
   fixture.Pump();
   EXPECT_EQ(SelectedRow(list), 0);
   EXPECT_EQ(SelectedRow(List(Control::Actors)), 2) << "the actors were listed anew";
+
+  // Ctrl+Space on the selected row of each list.
+  for (const Control each : {Control::CutSceneList, Control::Actors}) {
+    ::SetFocus(List(each));
+    const HeldKey control(VK_CONTROL);
+    PressKey(fixture, VK_SPACE);
+    EXPECT_EQ(SelectedRow(List(each)), each == Control::CutSceneList ? 0 : 2)
+        << LayoutOf(each).name;
+  }
+  EXPECT_EQ(Caption(Control::FrameOffset), " FrameOffset 0");
 }
 
 // Selecting the row that is selected already changes nothing: the actor list keeps its rows and
@@ -199,6 +209,17 @@ TEST_F(Win32WindowTest, TabGoesFromTheCutScenesToTheActorsToTheButton) {
   EXPECT_EQ(::GetFocus(), fixture.control(Control::Actors));
   PressKey(fixture, VK_TAB);
   EXPECT_EQ(::GetFocus(), fixture.control(Control::SaveOrvane5));
+  PressKey(fixture, VK_TAB);
+  EXPECT_EQ(::GetFocus(), fixture.control(Control::CutSceneList));
+}
+
+TEST_F(Win32WindowTest, ShiftTabGoesBackwards) {
+  fixture.OpenSampleTable(true);
+  const HeldKey shift(VK_SHIFT);
+  PressKey(fixture, VK_TAB);
+  EXPECT_EQ(::GetFocus(), fixture.control(Control::SaveOrvane5));
+  PressKey(fixture, VK_TAB);
+  EXPECT_EQ(::GetFocus(), fixture.control(Control::Actors));
   PressKey(fixture, VK_TAB);
   EXPECT_EQ(::GetFocus(), fixture.control(Control::CutSceneList));
 }
