@@ -217,10 +217,6 @@ std::string QuotedShort(std::string_view text) {
   return quoted;
 }
 
-std::string Plural(std::size_t count, std::string_view noun, std::string_view nouns) {
-  return std::to_string(count) + " " + std::string(count == 1 ? noun : nouns);
-}
-
 std::string NamesOf(const ObjectLayout& layout) {
   std::string names;
   for (std::size_t i = 0; i < layout.members.size(); ++i) {
@@ -413,7 +409,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     const bool exact = frame.slot == Slot::Entries || frame.slot == Slot::Values;
     if (exact && frame.items != array.most) {
       return Fail(PathOf(frames_.size()),
-                  "holds " + Plural(frame.items, Singular(array.items), array.items) + "; " +
+                  "holds " + CountText(frame.items, Singular(array.items), array.items) + "; " +
                       BoundOf(array));
     }
     frames_.pop_back();
@@ -660,7 +656,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
                             ", is not one that Windows-1252 can represent");
     }
     return Fail(path, QuotedShort(TextFromUtf8(utf8).value_or(std::string())) + " holds " +
-                          Plural(header.error().characterCount, "character", "characters") +
+                          CountText(header.error().characterCount, "character", "characters") +
                           "; a header holds " + std::to_string(kHeaderLength));
   }
 
@@ -697,8 +693,8 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     if (!CheckActorList(record.actorCount, each.actors.size())) {
       const bool lists = ListedActorCount(record.actorCount) > 0;
       return Fail(path + ".actors",
-                  "holds " + Plural(each.actors.size(), "actor", "actors") + " but actorCount is " +
-                      std::to_string(record.actorCount) +
+                  "holds " + CountText(each.actors.size(), "actor", "actors") +
+                      " but actorCount is " + std::to_string(record.actorCount) +
                       (lists ? ""
                              : ", which lists none (only 1.." + std::to_string(kMaxActorCount) +
                                    " are listed)"));
@@ -711,7 +707,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
   // whole file lists every record read from it.
   bool CloseDocument() {
     const std::size_t listed = records_.size();
-    const std::string holds = "holds " + Plural(listed, "record", "records");
+    const std::string holds = "holds " + CountText(listed, "record", "records");
     if (kind_) {
       if (*kind_ != "table" && *kind_ != "package") {
         return Fail("kind", QuotedUtf8(*kind_) + " is neither \"table\" nor \"package\"");

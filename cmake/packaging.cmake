@@ -61,12 +61,14 @@ if(NOT WIN32)
   endforeach()
 endif()
 
-# The Windows download: `cpack --preset windows` after a build of the windows preset makes a zip
-# of cutseq.exe, its README for Windows users and the licence texts of the code linked into the
-# program (cmake/windows_zip.cmake).
+# The Windows downloads: `cpack --preset windows` after a build of the windows preset makes a zip
+# of quindle.exe and cutseq.exe, their README for Windows users and the licence texts of the code
+# built into the programs (cmake/windows_zip.cmake); the build itself makes the installer
+# (cmake/windows_installer.cmake).
 if(WIN32)
-  set(CPACK_PACKAGE_FILE_NAME cutseq-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_PACKAGE_FILE_NAME quindle-${PROJECT_VERSION}-windows-x86_64)
   include(windows_zip)
+  include(windows_installer)
 endif()
 
 include(CPack)

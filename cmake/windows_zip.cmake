@@ -1,8 +1,8 @@
-# What the Windows zip holds besides cutseq.exe: its own short README and the licences of the
-# code linked into the program, as text files with Windows line ends. The licences are the
-# Debian packages' copyright files, with every licence that they point to in
-# /usr/share/common-licenses (the GPL, the LGPL, ...) put beside them in full, and the pointers
-# made to name those files: a Windows user has no /usr/share.
+# What the Windows zip holds besides quindle.exe and cutseq.exe: its own short README and the
+# licences of the code built into the programs (the window's face among it), as text files with
+# Windows line ends. The licences are the Debian packages' copyright files, with every licence
+# that they point to in /usr/share/common-licenses (the GPL, the LGPL, ...) put beside them in
+# full, and the pointers made to name those files: a Windows user has no /usr/share.
 
 set(QUINDLE_ZIP_FOLDER ${CMAKE_BINARY_DIR}/windows-zip)
 
@@ -19,7 +19,8 @@ install(FILES ${QUINDLE_ZIP_FOLDER}/README.txt DESTINATION .)
 
 # name:package, for each part of the program that another project wrote.
 set(linked_code "zlib:libz-mingw-w64-dev" "CLI11:libcli11-dev" "nlohmann-json:nlohmann-json3-dev"
-                "mingw-w64:mingw-w64-x86-64-dev" "gcc-runtime:gcc-mingw-w64-base")
+                "mingw-w64:mingw-w64-x86-64-dev" "gcc-runtime:gcc-mingw-w64-base"
+                "DejaVu-fonts:fonts-dejavu-extra")
 # A licence's name as Debian's folder of them names it: GPL, GPL-3, LGPL-2.1, GFDL-1.2.
 set(common_licence "/usr/share/common-licenses/([A-Za-z]+(-[0-9]+(\\.[0-9]+)?)?)")
 set(common_licences "")
@@ -38,6 +39,10 @@ foreach(part IN LISTS linked_code)
     list(APPEND common_licences ${licence})
   endforeach()
   string(REGEX REPLACE "${common_licence}" "\\1.txt" text "${text}")
+  # A pointer to another file of a package's documentation (the DejaVu fonts' list of authors)
+  # names the package instead.
+  string(REGEX REPLACE "/usr/share/doc/([^/ ]+)/([^ \n]+)"
+                       "the file \\2 of the Debian package \\1" text "${text}")
   quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/licences/${name}.txt "${text}")
   install(FILES ${QUINDLE_ZIP_FOLDER}/licences/${name}.txt DESTINATION licences)
 endforeach()

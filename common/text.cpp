@@ -288,6 +288,10 @@ std::string NumberText(std::int64_t number) {
   return number < 0 ? std::to_string(number) : " " + std::to_string(number);
 }
 
+std::string CountText(std::uint64_t count, std::string_view noun, std::string_view nouns) {
+  return std::to_string(count) + " " + std::string(count == 1 ? noun : nouns);
+}
+
 std::filesystem::path PathFromText(std::string_view text) {
   return PathFromUtf8(Utf8FromText(text));
 }

@@ -56,6 +56,9 @@ std::string LowerCaseText(std::string_view text);
 // a minus sign and no blank for negative numbers (7 gives " 7", -7 gives "-7").
 std::string NumberText(std::int64_t number);
 
+// A count with its noun as messages give it: "1 byte", "0 bytes", "3 bytes".
+std::string CountText(std::uint64_t count, std::string_view noun, std::string_view nouns);
+
 // File-system paths from and to single-byte texts, through UTF-8.
 std::filesystem::path PathFromText(std::string_view text);
 // Characters that Windows-1252 cannot represent become '?'.

@@ -95,7 +95,7 @@ struct DescribeFailure {
   std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
   std::string operator()(const PakNoCompressedData& failure) const {
     return "cannot unpack " + PackageName(failure.path) + ": the file is only " +
-           std::to_string(failure.fileLength) + " bytes long and holds no compressed data";
+           CountText(failure.fileLength, "byte", "bytes") + " long and holds no compressed data";
   }
   std::string operator()(const PakNonPositiveSize& failure) const {
     return "cannot unpack " + PackageName(failure.path) + ": its declared unpacked size is " +

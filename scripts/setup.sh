@@ -15,7 +15,7 @@ packages=(
   xvfb xauth desktop-file-utils
   git clang-format jq
   go-md2man dpkg-dev file lintian
-  mingw-w64 libz-mingw-w64-dev wine64 googletest nsis
+  mingw-w64 libz-mingw-w64-dev wine64 googletest nsis librsvg2-bin icoutils
   "$@"
 )
 

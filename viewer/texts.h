@@ -50,6 +50,8 @@ inline constexpr std::string_view kScratchFileFailed =
 inline constexpr std::string_view kTableOpenFailed = "The cut-scene table cannot be opened.";
 inline constexpr std::string_view kTableReadFailed = "The cut-scene table cannot be read.";
 inline constexpr std::string_view kExportFailed = "The table was not saved.";
+// Where the system cannot make the window at all; the system's reason follows.
+inline constexpr std::string_view kWindowFailed = "The window cannot be created.";
 
 // Editing. The title's mark of unsaved changes, before the window's caption: "*Cutseq editor".
 inline constexpr std::string_view kUnsavedMark = "*";

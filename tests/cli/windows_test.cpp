@@ -20,6 +20,8 @@
 // Access lists; after <windows.h>, which it needs.
 #include <aclapi.h>
 #include <sddl.h>
+// A program's resources; it includes <windows.h> too.
+#include "tests/common/program_resources_windows.h"
 
 namespace quindle {
 namespace {
@@ -32,10 +34,12 @@ using testing::Lines;
 using testing::ReadBytes;
 using testing::ReadFileBytes;
 using testing::Replaced;
+using testing::ResourceOf;
 using testing::RunCutseq;
 using testing::RunCutseqWide;
 using ::testing::StartsWith;
 using testing::TempDir;
+using testing::VersionText;
 using testing::WriteFileBytes;
 
 std::string Text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -505,34 +509,6 @@ TEST_F(WindowsTest, LongPathsAndNamesGoInAndOut) {
     EXPECT_EQ(EntryCount(input.parent_path()), entries + 1);  // no temporary file left
   }
   RemoveTree(top);  // beyond what the test folder's own removal reaches
-}
-
-// Reads a resource of the program's file.
-std::string ResourceOf(const wchar_t* program, LPCWSTR type, LPCWSTR name) {
-  const HMODULE module = ::LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (module == nullptr) return "<cannot load the program>";
-  std::string bytes = "<no such resource>";
-  if (const HRSRC resource = ::FindResourceW(module, name, type)) {
-    const HGLOBAL loaded = ::LoadResource(module, resource);
-    bytes.assign(static_cast<const char*>(::LockResource(loaded)),
-                 ::SizeofResource(module, resource));
-  }
-  ::FreeLibrary(module);
-  return bytes;
-}
-
-std::wstring VersionText(const std::wstring& program, const wchar_t* field) {
-  DWORD ignored = 0;
-  const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
-  std::vector<char> info(size);
-  if (size == 0 || !::GetFileVersionInfoW(program.c_str(), 0, size, info.data())) return L"<none>";
-  void* value = nullptr;
-  UINT length = 0;
-  const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + field;
-  if (!::VerQueryValueW(info.data(), query.c_str(), &value, &length) || length == 0) {
-    return L"<none>";
-  }
-  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
 }
 
 TEST(CutseqResources, TheProgramCarriesItsManifestAndVersion) {

@@ -1,0 +1,57 @@
+#pragma once
+
+// The system's dialogs as a user meets them: the open dialog and the message box of a process
+// are found when they show, read back, and answered with keys, from another thread or another
+// process than the one that shows them.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Last: its macros take names that the headers above use.
+#include <windows.h>
+
+namespace quindle::testing {
+
+// How long a dialog may take to show.
+inline constexpr std::chrono::milliseconds kDialogWait{20000};
+
+// A visible system dialog (class "#32770") of the process processId, other than notThis, once
+// one shows; none when none showed within wait.
+std::optional<HWND> WaitForDialog(DWORD processId, HWND notThis = nullptr,
+                                  std::chrono::milliseconds wait = kDialogWait);
+// Waits until dialog is gone; false where it stayed for all of wait.
+bool WaitUntilClosed(HWND dialog, std::chrono::milliseconds wait = kDialogWait);
+
+// What an open dialog shows.
+struct OpenDialogView {
+  std::wstring title;
+  std::vector<std::wstring> filterChoices;  // the descriptions in its list of file types
+  int chosenFilter = -1;                    // from 0
+  std::wstring fileName;                    // the name in its name field
+  bool isOpenDialog = false;                // it has a name field and a list of file types
+};
+OpenDialogView ReadOpenDialog(HWND dialog);
+
+// Types name into the open dialog's name field, one character after another, and presses Enter
+// once the field holds it; false where it never did.
+bool TypeFileNameAndEnter(HWND dialog, const std::wstring& name);
+// Presses Escape in a dialog, which cancels it.
+void PressEscape(HWND dialog);
+
+// What a message box shows.
+struct MessageBoxView {
+  std::wstring title;
+  std::wstring text;
+  std::vector<std::wstring> buttons;  // the captions of its visible buttons
+  bool showsIcon = false;
+};
+MessageBoxView ReadMessageBox(HWND box);
+// Presses Enter in a message box, which presses its OK button.
+void PressEnter(HWND box);
+
+// A window's text, read through the system (WM_GETTEXT), also from another process.
+std::wstring TextOf(HWND window);
+
+}  // namespace quindle::testing

@@ -1,0 +1,113 @@
+#include "tests/win32/window_fixture.h"
+
+#include "common/text.h"
+#include "objectid/objectid.h"
+#include "settings/settings_mod.h"
+#include "settings/utf16_text.h"
+#include "testsupport/table_builder.h"
+#include "testsupport/window_samples.h"
+
+namespace quindle::testing {
+
+std::optional<std::filesystem::path> ScriptedFileDialog::ShowOpen(
+    std::string_view filter, const std::filesystem::path& initialName, WindowHandle owner) {
+  shown_.push_back({std::string(filter), initialName, owner});
+  if (answers_.empty()) {
+    ADD_FAILURE() << "the file dialog was shown more often than the test expected";
+    return std::nullopt;
+  }
+  std::filesystem::path answer = answers_.front();
+  answers_.pop_front();
+  if (answer.empty()) return std::nullopt;
+  return answer;
+}
+
+WindowFixture::WindowFixture(FileDialog& fileDialog, MessageBoxes& messageBoxes)
+    : window(std::make_unique<Win32Window>(fileDialog, messageBoxes)),
+      logic(std::make_unique<Quindle_Frm>(store, *window, program.path())) {
+  window->SendEventsTo(*logic);
+}
+
+WindowFixture::~WindowFixture() {
+  // A window closed by the test asked the thread to quit; that request must not reach the next
+  // test's dialogs.
+  window.reset();
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+}
+
+void WindowFixture::UseSampleObjectIds() {
+  const std::filesystem::path file = data / kObjectIdFileName;
+  WriteFileBytes(file, SampleObjectIdFile());
+  ASSERT_EQ(StoreObjectIdFilePath(store, TextFromPath(file)), 0);
+}
+
+void WindowFixture::AnswerWithSampleTable(bool package) {
+  UseSampleObjectIds();
+  const Bytes table = SampleTable();
+  dialog.Answer(package ? WriteData("cutseq.pak", PackageOf(table, 9))
+                        : WriteData("cutseq.bin", table));
+}
+
+void WindowFixture::OpenSampleTable(bool package) {
+  AnswerWithSampleTable(package);
+  ASSERT_EQ(logic->Form_Load(), LoadOutcome::Shown);
+  Pump();
+}
+
+std::filesystem::path WindowFixture::WriteData(const std::string& name, const Bytes& bytes) {
+  std::filesystem::path file = data / name;
+  WriteFileBytes(file, bytes);
+  return file;
+}
+
+std::string WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return TextFromWide(text);
+}
+
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  for (const std::wstring& row : ListRows(list)) rows.push_back(TextFromWide(row));
+  return rows;
+}
+
+int SelectedRow(HWND list) { return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+void PressKey(WindowFixture& fixture, WPARAM key) {
+  HWND focus = ::GetFocus();
+  const UINT scanCode = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+  const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16);
+  constexpr LPARAM kReleased = (LPARAM{1} << 30) | (LPARAM{1} << 31);
+  ::PostMessageW(focus, WM_KEYDOWN, key, down);
+  ::PostMessageW(focus, WM_KEYUP, key, down | kReleased);
+  fixture.Pump();
+}
+
+namespace {
+
+void SetKeyDown(BYTE key, bool down) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  constexpr BYTE kDown = 0x80;
+  state[key] = down ? kDown : 0;
+  ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+HeldKey::HeldKey(BYTE key) : key_(key) { SetKeyDown(key_, true); }
+HeldKey::~HeldKey() { SetKeyDown(key_, false); }
+
+RECT PlaceIn(HWND window, HWND other) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  ::MapWindowPoints(HWND_DESKTOP, other, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+RECT PlaceInParent(HWND window) { return PlaceIn(window, ::GetParent(window)); }
+
+}  // namespace quindle::testing

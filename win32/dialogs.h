@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win32/handles.h"
+
+// The two kinds of modal dialog that the window uses, behind small interfaces so that tests can
+// answer them from a script; the system's own dialogs are what users see, and what the window's
+// end-to-end tests answer as a user does.
+namespace quindle {
+
+// The window's open-file dialog. It keeps nothing between shows: the filter and the initial name
+// come with each show.
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+
+  // filter holds pairs of description and pattern separated by '|' (ParseFilterList), the
+  // first of them chosen; the dialog starts with initialName where it is not empty. owner is the
+  // window that the dialog belongs to, or none while the window is not shown. Returns when the
+  // user has closed the dialog: the chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
+                                                        const std::filesystem::path& initialName,
+                                                        WindowHandle owner) = 0;
+};
+
+// Modal message boxes with one OK button and no icon.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+
+  // text and title are single-byte texts (Windows-1252). Returns when the user has pressed OK.
+  virtual void Show(std::string_view text, std::string_view title, WindowHandle owner) = 0;
+};
+
+// The system's open dialog (GetOpenFileNameW). A typed name is taken as typed, with no extension
+// added, also where no such file exists, as long as its folder exists; names of any characters
+// and of any length that the system allows come back whole. The dialog leaves the process's
+// current folder as it was.
+class SystemFileDialog final : public FileDialog {
+ public:
+  std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
+                                                const std::filesystem::path& initialName,
+                                                WindowHandle owner) override;
+};
+
+// The system's message box (MessageBoxW) with one OK button and no icon.
+class SystemMessageBoxes final : public MessageBoxes {
+ public:
+  void Show(std::string_view text, std::string_view title, WindowHandle owner) override;
+};
+
+// A filter list of description and pattern pairs separated by '|' in the form that the system's
+// open dialog takes: each description and its patterns (separated by ';') ended by a zero, and
+// one more zero after the last pair.
+std::wstring DialogFilter(std::string_view filter);
+
+}  // namespace quindle

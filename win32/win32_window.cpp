@@ -1,0 +1,440 @@
+#include "win32/win32_window.h"
+
+#include <algorithm>
+
+#include "settings/utf16_text.h"
+#include "viewer/quindle_frm.h"
+#include "win32/resource_ids.h"
+#include "win32/window_font.h"
+
+// Last: its macros take names that the headers above use.
+#include <windows.h>
+// The common controls' subclassing; after <windows.h>, which it needs.
+#include <commctrl.h>
+
+namespace quindle {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"Quindle_Frm";
+// Identifiers of the controls: their place in the layout, above those that the system's dialog
+// keys send (IDOK, IDCANCEL).
+constexpr int kFirstControlId = 100;
+
+// The window: a title bar with a close button and a fixed border, no minimize or maximize
+// button.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kWindowExStyle = 0;
+
+// The calls of Windows 10 that lay a window out at its own monitor's scale, where the system has
+// them; older systems lay out at the system's scale.
+struct ScaleCalls {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  DpiForWindow dpiForWindow = nullptr;
+  AdjustForDpi adjustForDpi = nullptr;
+};
+
+const ScaleCalls& Scale() {
+  static const ScaleCalls calls = [] {
+    ScaleCalls found;
+    if (HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+      found.dpiForWindow = reinterpret_cast<ScaleCalls::DpiForWindow>(
+          reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForWindow")));
+      found.adjustForDpi = reinterpret_cast<ScaleCalls::AdjustForDpi>(
+          reinterpret_cast<void*>(::GetProcAddress(user, "AdjustWindowRectExForDpi")));
+    }
+    return found;
+  }();
+  return calls;
+}
+
+int DotsPerInchOf(HWND window) {
+  if (Scale().dpiForWindow != nullptr) {
+    if (const UINT dpi = Scale().dpiForWindow(window); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = ::GetDC(window);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(window, screen);
+  return dpi > 0 ? dpi : kBaseDotsPerInch;
+}
+
+// The window's outer size for a client area of size at dotsPerInch.
+SIZE OuterSize(SIZE client, int dotsPerInch) {
+  RECT rect{0, 0, client.cx, client.cy};
+  if (Scale().adjustForDpi != nullptr) {
+    Scale().adjustForDpi(&rect, kWindowStyle, FALSE, kWindowExStyle,
+                         static_cast<UINT>(dotsPerInch));
+  } else {
+    ::AdjustWindowRectEx(&rect, kWindowStyle, FALSE, kWindowExStyle);
+  }
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// A control's place in the window's client area at dotsPerInch: its container's place plus its
+// own, each turned into pixels as the layout gives them.
+RECT PlaceInWindow(const ControlLayout& entry, int dotsPerInch) {
+  int left = PixelsAt(entry.place.left, dotsPerInch);
+  int top = PixelsAt(entry.place.top, dotsPerInch);
+  if (entry.container != Control::Quindle_Frm) {
+    const TwipRect& container = LayoutOf(entry.container).place;
+    left += PixelsAt(container.left, dotsPerInch);
+    top += PixelsAt(container.top, dotsPerInch);
+  }
+  return RECT{left, top, left + PixelsAt(entry.place.width, dotsPerInch),
+              top + PixelsAt(entry.place.height, dotsPerInch)};
+}
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  // Each control that takes the focus is a group of its own, so that the arrow keys never move
+  // the focus out of it.
+  constexpr DWORD kFocusTaker = WS_TABSTOP | WS_GROUP;
+  switch (kind) {
+    case ControlKind::Frame:
+      // Below the controls it holds, it must not paint over them.
+      return {L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS, 0};
+    case ControlKind::List:
+      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | kFocusTaker,
+              WS_EX_CLIENTEDGE};
+    case ControlKind::Label:
+      // A caption is shown as it is: an '&' marks no access key.
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::Button:
+      return {L"BUTTON", BS_PUSHBUTTON | kFocusTaker, 0};
+    case ControlKind::Window:
+      break;
+  }
+  return {L"STATIC", 0, 0};
+}
+
+bool IsMovementKey(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsEnter(const MSG* message) {
+  return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR) &&
+         message->wParam == VK_RETURN;
+}
+
+// Gives a message to the window's dialog keys (Tab, Enter, Space) first, then to its window.
+void Dispatch(HWND window, MSG& message) {
+  if (window == nullptr || !::IsDialogMessageW(window, &message)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+// The window's and its controls' procedures, with access to the window they belong to.
+class Win32Window::Procedures {
+ public:
+  static LRESULT CALLBACK Window(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->Handle(window, message, wParam, lParam);
+  }
+
+  // While a list has no selected row, a movement key selects the first row, or End the last;
+  // Windows would move on from the row with the keyboard cursor instead, skipping row 0.
+  static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR windowData) {
+    if (message == WM_KEYDOWN && IsMovementKey(wParam) &&
+        ::SendMessageW(list, LB_GETCURSEL, 0, 0) == LB_ERR) {
+      const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+      if (count > 0) {
+        ::SendMessageW(list, LB_SETCURSEL, wParam == VK_END ? count - 1 : 0, 0);
+        auto* self = reinterpret_cast<Win32Window*>(windowData);
+        self->ForwardSelection(self->ControlOf(list));
+        return 0;
+      }
+    }
+    return ::DefSubclassProc(list, message, wParam, lParam);
+  }
+
+  // Enter presses the button as Space does; a held Enter presses it once.
+  static LRESULT CALLBACK Button(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
+    switch (message) {
+      case WM_GETDLGCODE:
+        // The dialog keys would take Enter as the window's default button otherwise.
+        if (IsEnter(reinterpret_cast<const MSG*>(lParam))) {
+          return DLGC_WANTMESSAGE | ::DefSubclassProc(button, message, wParam, lParam);
+        }
+        break;
+      case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+          constexpr LPARAM kRepeated = LPARAM{1} << 30;
+          if ((lParam & kRepeated) == 0) ::SendMessageW(button, BM_CLICK, 0, 0);
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        if (wParam == VK_RETURN) return 0;
+        break;
+      default:
+        break;
+    }
+    return ::DefSubclassProc(button, message, wParam, lParam);
+  }
+};
+
+Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
+    : fileDialog_(fileDialog), messages_(messages) {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  static const ATOM registered = [instance] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Procedures::Window;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(QUINDLE_ICON_RESOURCE));
+    // The title bar's, of the size that it shows.
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
+        instance, MAKEINTRESOURCEW(QUINDLE_ICON_RESOURCE), IMAGE_ICON,
+        ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    return ::RegisterClassExW(&windowClass);
+  }();
+  if (registered == 0) return;
+
+  const ControlLayout& layout = LayoutOf(Control::Quindle_Frm);
+  window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, WideFromText(layout.caption).c_str(),
+                              kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return;
+  controls_[static_cast<std::size_t>(Control::Quindle_Frm)] = window_;
+
+  // Made in the order of the table, which is the tab order.
+  for (const ControlLayout& entry : kWindowLayout) {
+    if (entry.kind == ControlKind::Window) continue;
+    const ControlClass kind = ClassOf(entry.kind);
+    const DWORD style = WS_CHILD | kind.style | (entry.startsShown ? WS_VISIBLE : 0) |
+                        (entry.startsEnabled ? 0 : WS_DISABLED);
+    HWND control = ::CreateWindowExW(
+        kind.exStyle, kind.name, WideFromText(entry.caption).c_str(), style, 0, 0, 0, 0, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.control))), instance, nullptr);
+    controls_[static_cast<std::size_t>(entry.control)] = control;
+    if (entry.kind == ControlKind::List) {
+      ::SetWindowSubclass(control, &Procedures::List, 0, reinterpret_cast<DWORD_PTR>(this));
+    } else if (entry.kind == ControlKind::Button) {
+      ::SetWindowSubclass(control, &Procedures::Button, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
+  // The frames go to the bottom, below the controls they hold; the order of the others, which
+  // the dialog keys follow, stays.
+  for (const ControlLayout& entry : kWindowLayout) {
+    if (entry.kind == ControlKind::Frame) {
+      ::SetWindowPos(control(entry.control), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  LayOut(DotsPerInchOf(window_));
+}
+
+Win32Window::~Win32Window() {
+  if (window_ != nullptr) {
+    logic_ = nullptr;  // the logic may be gone already
+    ::DestroyWindow(window_);
+  }
+  if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+WindowHandle Win32Window::control(Control control) const {
+  return controls_[static_cast<std::size_t>(control)];
+}
+
+int Win32Window::ControlId(Control control) { return kFirstControlId + static_cast<int>(control); }
+
+Control Win32Window::ControlOf(WindowHandle window) const {
+  const auto found = std::find(controls_.begin(), controls_.end(), window);
+  return found == controls_.end() ? Control::Quindle_Frm
+                                  : static_cast<Control>(found - controls_.begin());
+}
+
+void Win32Window::LayOut(int dotsPerInch) {
+  dotsPerInch_ = dotsPerInch;
+  FontHandle font = CreateWindowFont(dotsPerInch);
+  for (const ControlLayout& entry : kWindowLayout) {
+    if (entry.kind == ControlKind::Window) continue;
+    HWND child = control(entry.control);
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const RECT place = PlaceInWindow(entry, dotsPerInch);
+    ::SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = font;
+
+  const TwipRect& place = LayoutOf(Control::Quindle_Frm).place;
+  const SIZE client{PixelsAt(place.width, dotsPerInch), PixelsAt(place.height, dotsPerInch)};
+  SIZE outer = OuterSize(client, dotsPerInch);
+  ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A frame may be drawn at another scale than the window's (Wine keeps the system's), so the
+  // window grows or shrinks once more by what its client area then lacks or has too much.
+  RECT drawn{};
+  ::GetClientRect(window_, &drawn);
+  if (drawn.right != client.cx || drawn.bottom != client.cy) {
+    outer.cx += client.cx - drawn.right;
+    outer.cy += client.cy - drawn.bottom;
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                            std::intptr_t lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const Control from = ControlOf(reinterpret_cast<HWND>(lParam));
+      const int id = LOWORD(wParam);
+      if (from == Control::Quindle_Frm || id != ControlId(from)) break;
+      if (LayoutOf(from).kind == ControlKind::List && HIWORD(wParam) == LBN_SELCHANGE) {
+        ForwardSelection(from);
+      } else if (from == Control::SaveOrvane5 && HIWORD(wParam) == BN_CLICKED) {
+        if (logic_ != nullptr) logic_->SaveOrvane5_Click();
+      }
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // The window keeps the place that the system suggests, at the size of the new scale.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut(HIWORD(wParam));
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window, focus)) focusToRestore_ = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      // The control that had the focus gets it back, or the first one.
+      HWND target = focusToRestore_;
+      if (target == nullptr || !::IsWindowVisible(target) || !::IsWindowEnabled(target)) {
+        target = control(FocusOrder().front());
+      }
+      ::SetFocus(target);
+      return 0;
+    }
+    case WM_CLOSE:
+      ::DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      if (logic_ != nullptr) logic_->Form_Unload();
+      ::PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      controls_.fill(nullptr);
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Window::ForwardSelection(Control list) {
+  HWND listWindow = control(list);
+  const LRESULT selected = ::SendMessageW(listWindow, LB_GETCURSEL, 0, 0);
+  std::optional<int>& shown = selectedRows_[static_cast<std::size_t>(list)];
+  if (selected == LB_ERR) {
+    if (shown) ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(*shown), 0);
+    return;
+  }
+  if (shown == selected) return;
+  shown = static_cast<int>(selected);
+  if (logic_ == nullptr) return;
+  if (list == Control::CutSceneList) {
+    logic_->CutSceneList_Click(shown);
+  } else {
+    logic_->Actors_Click(shown);
+  }
+}
+
+WindowHandle Win32Window::DialogOwner() const {
+  return window_ != nullptr && ::IsWindowVisible(window_) ? window_ : nullptr;
+}
+
+void Win32Window::SetRows(Control list, const std::vector<std::string>& rows) {
+  HWND listWindow = control(list);
+  ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
+  for (const std::string& row : rows) {
+    ::SendMessageW(listWindow, LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(WideFromText(row).c_str()));
+  }
+  ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(listWindow, nullptr, TRUE);
+  selectedRows_[static_cast<std::size_t>(list)].reset();
+}
+
+void Win32Window::SetCaption(Control control, std::string_view caption) {
+  ::SetWindowTextW(this->control(control), WideFromText(caption).c_str());
+}
+
+void Win32Window::EnableAndShow(Control button) {
+  ::EnableWindow(control(button), TRUE);
+  ::ShowWindow(control(button), SW_SHOW);
+}
+
+std::optional<std::filesystem::path> Win32Window::AskForFile(
+    std::string_view filter, const std::filesystem::path& initialName) {
+  return fileDialog_.ShowOpen(filter, initialName, DialogOwner());
+}
+
+void Win32Window::ShowMessage(std::string_view text, std::string_view title) {
+  messages_.Show(text, title, DialogOwner());
+}
+
+void Win32Window::ShowWindow() {
+  ::ShowWindow(window_, SW_SHOW);
+  ::SetFocus(control(FocusOrder().front()));
+  ::UpdateWindow(window_);
+}
+
+int Win32Window::RunMessageLoop() {
+  MSG message{};
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(window_, message);
+  return static_cast<int>(message.wParam);
+}
+
+bool Win32Window::ProcessPendingMessages() {
+  bool quit = false;
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = true;
+      continue;
+    }
+    Dispatch(window_, message);
+  }
+  return quit;
+}
+
+}  // namespace quindle

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/front_end.h"
+#include "viewer/layout.h"
+#include "win32/dialogs.h"
+#include "win32/handles.h"
+
+namespace quindle {
+
+class Quindle_Frm;
+
+// The window in Win32: the controls of kWindowLayout as the system's own controls (group boxes,
+// list boxes, static labels and a push button), placed by the layout's twips at the monitor's
+// scale and drawn in the window's face. It draws what the window's logic asks for and forwards
+// the user's selections, the button's presses and the window's closing to the logic's handlers.
+//
+// Every control is a child of the window itself, placed at its container's place plus its own,
+// so that the dialog keys (Tab, Enter, Space) work across both frames; the frames lie below the
+// controls they hold.
+//
+// The keyboard works as in the Qt window: Tab moves through the controls of FocusOrder(); in a
+// list with no selected row, the first arrow, Page or Home key selects the first row and End the
+// last; a selection is never emptied; Enter and Space press the focused button.
+class Win32Window final : public FrontEnd {
+ public:
+  // Creates the window, hidden, at the place that the system gives new windows. The dialogs are
+  // the window's: the system's for a user, scripted ones in tests.
+  Win32Window(FileDialog& fileDialog, MessageBoxes& messages);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // From now on the window's events go to logic's handlers.
+  void SendEventsTo(Quindle_Frm& logic) { logic_ = &logic; }
+
+  // The window, while it exists (null once it is closed).
+  WindowHandle handle() const { return window_; }
+  // A control's window; the window itself for Control::Quindle_Frm.
+  WindowHandle control(Control control) const;
+  // The identifier of a control among the window's children, which its notifications carry.
+  static int ControlId(Control control);
+  // The scale that the window is laid out at, in dots per inch (96 at 100 %).
+  int dotsPerInch() const { return dotsPerInch_; }
+
+  void SetRows(Control list, const std::vector<std::string>& rows) override;
+  void SetCaption(Control control, std::string_view caption) override;
+  void EnableAndShow(Control button) override;
+  std::optional<std::filesystem::path> AskForFile(
+      std::string_view filter, const std::filesystem::path& initialName) override;
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void ShowWindow() override;
+
+  // Runs the thread's messages, the dialog keys among them, until the window is closed; the
+  // program's exit status then.
+  int RunMessageLoop();
+  // Handles the messages that are waiting, as RunMessageLoop would, and returns; for tests. A
+  // request to quit is taken from the queue and said: true when one came.
+  bool ProcessPendingMessages();
+
+ private:
+  class Procedures;
+  friend class Procedures;
+
+  // The window's messages, as its window procedure gets them.
+  std::intptr_t Handle(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                       std::intptr_t lParam);
+  // The control whose window this is; Control::Quindle_Frm for any other window.
+  Control ControlOf(WindowHandle window) const;
+  // Places every control and sizes the window for dotsPerInch, in a font of that scale.
+  void LayOut(int dotsPerInch);
+  // The user changed the selection of list; forwards it unless it is the row already selected,
+  // and puts the row back where the selection became empty.
+  void ForwardSelection(Control list);
+  // The window whose dialogs are owned by it: the window while it shows, else none.
+  WindowHandle DialogOwner() const;
+
+  FileDialog& fileDialog_;
+  MessageBoxes& messages_;
+  Quindle_Frm* logic_ = nullptr;
+  WindowHandle window_ = nullptr;
+  std::array<WindowHandle, kWindowLayout.size()> controls_{};
+  // The row that each list shows selected, as forwarded to the logic.
+  std::array<std::optional<int>, kWindowLayout.size()> selectedRows_{};
+  FontHandle font_ = nullptr;
+  int dotsPerInch_ = kBaseDotsPerInch;
+  // The control that had the keyboard focus when the window was last deactivated.
+  WindowHandle focusToRestore_ = nullptr;
+};
+
+}  // namespace quindle
