@@ -14,6 +14,7 @@
 #include "cutscene/table_edit.h"
 #include "cutscene/table_kind.h"
 #include "fuzz/check.h"
+#include "testsupport/sparse_bytes.h"
 
 namespace {
 
@@ -21,24 +22,12 @@ using quindle::fuzz::Check;
 
 constexpr std::size_t kEditSize = 8;
 
-// The table's bytes as its length and its bytes other than zero, each run as long as it can
-// be, so that two builds of the same bytes compare equal however they are cut; a table may be
-// gigabytes long and mostly zero.
+// The table's bytes in a form that two builds of the same bytes share however they are cut; a
+// table may be gigabytes long and mostly zero.
 quindle::SparseBytes Built(const quindle::TableEditor& editor) {
   auto built = editor.Built();
   Check(built.has_value());
-  quindle::SparseBytes runs{built.value().length, {}};
-  std::uint64_t end = 0;
-  for (const quindle::ByteRun& run : built.value().runs) {
-    for (std::size_t i = 0; i < run.bytes.size(); ++i) {
-      if (run.bytes[i] == 0) continue;
-      const std::uint64_t at = run.offset + i;
-      if (runs.runs.empty() || at != end) runs.runs.push_back({at, {}});
-      runs.runs.back().bytes.push_back(run.bytes[i]);
-      end = at + 1;
-    }
-  }
-  return runs;
+  return quindle::testing::NonZeroRuns(built.value());
 }
 
 // The record that edit gives cut-scene number, or nothing where the edit does not apply.

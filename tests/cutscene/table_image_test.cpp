@@ -18,7 +18,6 @@ namespace {
 using testing::NamedTable;
 using testing::SampleRecord;
 using testing::SampleTable;
-using testing::SparseFile;
 using testing::TableBuilder;
 
 // Everything the tool's document holds of a file read as recordCount records.
@@ -327,7 +326,7 @@ TEST(TableImageTest, ALongFileCostsOnlyTheBytesItsPartsCover) {
   EXPECT_LT(RunBytes(built.value()), 4096u);
 
   // Read where the reader reads, and at the last bytes: scanning a whole terabyte is no test.
-  const SparseFile file(built.value());
+  const SparseBytesFile file(built.value());
   CutSceneTable reread;
   ASSERT_TRUE(ReadCutSceneRecords(file, 44, reread));
   EXPECT_EQ(ReadTableHeader(file).value(), image.header);
@@ -349,7 +348,7 @@ TEST(TableImageTest, ARecordPlacedNearTheLargestOffsetEndsPastItAndThatFileBuild
   EXPECT_EQ(built.value().length, kLargestOffset - 7 + 24 + 3 * std::uint64_t{8});
 
   // What the file holds, listed and built again, gives the same bytes.
-  const SparseFile file(built.value());
+  const SparseBytesFile file(built.value());
   const TableImage listed = ImageOf(file, 44);
   EXPECT_EQ(listed.entries[6].recordOffset, std::int32_t{kLargestOffset - 7});
   EXPECT_EQ(listed.records[6], image.records[6]);
