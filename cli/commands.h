@@ -10,13 +10,16 @@
 #include "cli/object_file.h"
 
 // The tool's subcommands. Each adds itself to the parser; when it runs, it writes its output to
-// run.out, its failures to run.err and its exit code to run.exitCode.
+// run.out, its failures to run.err and its exit code to run.exitCode. A command whose failures
+// have another exit code than kExitFailure sets failureExitCode before it starts, for the
+// failures that no command foresees (memory running out).
 namespace quindle::cli {
 
 struct CommandRun {
   std::ostream& out;
   std::ostream& err;
   int exitCode = kExitSuccess;
+  int failureExitCode = kExitFailure;
 };
 
 using AddCommand = void (*)(CLI::App& app, CommandRun& run);

@@ -93,7 +93,7 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
     // Where a command's own sizes are known, it refuses what memory cannot hold before it
     // starts; this is for all else, so that no command ends without its one line.
     ReportError(err, "not enough memory");
-    return kExitFailure;
+    return run.failureExitCode;
   }
   return run.exitCode;
 }

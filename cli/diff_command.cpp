@@ -174,6 +174,7 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       ->required();
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &run] {
+    run.failureExitCode = kExitCannotCompare;
     if (IsStandardStream(options->a) && IsStandardStream(options->b)) {
       throw CLI::ValidationError("B",
                                  "standard input can be read only once, and A is read from it "

@@ -1,7 +1,7 @@
 // The tool at the limits of memory and of file sizes: every command that runs out of memory ends
-// with its one line and exit code 1, what a document costs follows its size, and tables of 2 GiB
-// and more are written at once, as holes where they are zero, and build back from their
-// documents.
+// with its one line and its failure's exit code (2 for diff, 1 for the others), what a document
+// costs follows its size, and tables of 2 GiB and more are written at once, as holes where they are
+// zero, and build back from their documents.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -83,12 +83,20 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
   WriteFileBytes(huge, testing::WithDeclaredSize(
                            testing::PackageOf(testing::SampleTable(2, 1).bytes()), INT32_MAX));
   WriteFileBytes(dir / "long.json", DocumentOfLength(INT32_MAX).dump());
+  // Two files of 4 MiB that differ in every other byte: two million differences to hold.
+  const std::string zeds = (dir / "zeds.bin").string();
+  const std::string striped = (dir / "striped.bin").string();
+  WriteFileBytes(zeds, std::string(4 * kMiB, 'Z'));
+  std::string stripes(4 * kMiB, 'Z');
+  for (std::size_t at = 1; at < stripes.size(); at += 2) stripes[at] = 'Y';
+  WriteFileBytes(striped, stripes);
   const std::string out = (dir / "out").string();
   const struct {
     const char* name;
     std::vector<std::string> arguments;
     std::uint64_t addressSpace;
     std::string message;  // after "cutseq: "
+    int exitCode = 1;
   } cases[] = {
       {"list --json of a long file", {"list", junk, "--json"}, 64 * kMiB, "not enough memory"},
       {"pack of a long file",
@@ -111,11 +119,22 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
        {"check", huge},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+      // diff's 1 says that the two differ; its failures end with 2.
+      {"diff of a package of 2 GiB",
+       {"diff", huge, huge},
+       1024 * kMiB,
+       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes",
+       2},
+      {"diff with more differences than memory holds",
+       {"diff", striped, zeds},
+       64 * kMiB,
+       "not enough memory",
+       2},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     const CutseqRun run = RunWithin(each.addressSpace, each.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, each.exitCode);
     EXPECT_EQ(run.err, "cutseq: " + each.message + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(out));
