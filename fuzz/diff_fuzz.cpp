@@ -34,9 +34,6 @@ ReadTable Read(const std::uint8_t* data, std::size_t size, int recordCount) {
 std::vector<quindle::TableDifference> Compare(const ReadTable& a, const ReadTable& b) {
   auto differences = quindle::CompareTables({a.file, a.table}, {b.file, b.table});
   Check(differences.has_value());
-  for (const quindle::TableDifference& difference : differences.value()) {
-    Check(!quindle::DescribeTableDifference(difference).empty());
-  }
   return std::move(differences).value();
 }
 
@@ -55,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const ReadTable b = Read(bytesB.data(), bytesB.size(), countB);
       if (!b.read) continue;
       const auto differences = Compare(a, b);
+      // Each difference has its line; those of b and a are the same kinds the other way round.
+      for (const quindle::TableDifference& difference : differences) {
+        Check(!quindle::DescribeTableDifference(difference).empty());
+      }
       if (countA == countB) Check(differences.empty() == sameBytes);
       Check(Compare(b, a).size() == differences.size());
     }

@@ -4,7 +4,10 @@
 //
 // The input: two bytes (little-endian) that say how many of the bytes after them are the table,
 // then the table, then eight bytes for each edit: its kind, the cut-scene, the actor, whether
-// shared bytes change together, and a value of four bytes.
+// shared bytes change together, and a value of four bytes. Edits past the 16th are not made:
+// each edit builds the whole table several times, and the fuzzer finds more in many short
+// sequences than in few long ones.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 using quindle::fuzz::Check;
 
 constexpr std::size_t kEditSize = 8;
+constexpr std::size_t kMostEdits = 16;
 
 // The table's bytes in a form that two builds of the same bytes share however they are cut; a
 // table may be gigabytes long and mostly zero.
@@ -76,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       quindle::little_endian::Uint32At(std::vector<std::uint8_t>{data[0], data[1], 0, 0}, 0),
       size - 2);
   const quindle::Bytes original(data + 2, data + 2 + tableSize);
-  const std::span<const std::uint8_t> edits = input.subspan(2 + tableSize);
+  const std::span<const std::uint8_t> given = input.subspan(2 + tableSize);
+  const std::span<const std::uint8_t> edits =
+      given.first(std::min(given.size(), kMostEdits * kEditSize));
 
   for (const int recordCount : {quindle::kPlainTableRecordCount, quindle::kPackageRecordCount}) {
     const quindle::MemoryFile file(original);
@@ -89,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quindle::SparseBytes asOpened = Built(editor);
     Check(quindle::FlatBytes(asOpened) == original);
 
+    quindle::SparseBytes before = asOpened;  // the table's bytes before the next edit
     for (std::size_t at = 0; at + kEditSize <= edits.size(); at += kEditSize) {
       const std::span<const std::uint8_t> edit = edits.subspan(at, kEditSize);
       const int number = edit[1] % recordCount + 1;
       const std::optional<quindle::CutSceneRecord> record =
           Edited(editor.table().record(number), edit);
       if (!record) continue;
-      const quindle::SparseBytes before = Built(editor);
       const auto sharing =
           edit[3] & 0x80 ? quindle::SharedEdit::Together : quindle::SharedEdit::OwnCopy;
       const auto done = editor.Apply(number, *record, sharing);
@@ -111,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(reread.header == editor.table().header);
       Check(reread.entries == editor.table().entries);
       Check(reread.records == editor.table().records);
+      before = built.content();
     }
     while (editor.Undo()) {
     }
