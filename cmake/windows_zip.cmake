@@ -13,6 +13,9 @@ function(quindle_write_windows_text file text)
   file(WRITE ${file} "${text}")
 endfunction()
 
+# Read as CMake runs, so a change of the README runs CMake again before the next build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                       ${PROJECT_SOURCE_DIR}/doc/windows-README.txt)
 file(READ ${PROJECT_SOURCE_DIR}/doc/windows-README.txt readme)
 quindle_write_windows_text(${QUINDLE_ZIP_FOLDER}/README.txt "${readme}")
 install(FILES ${QUINDLE_ZIP_FOLDER}/README.txt DESTINATION .)
