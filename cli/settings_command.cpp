@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/path_option.h"
+#include "common/io.h"
 #include "common/text.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
@@ -153,15 +154,34 @@ std::optional<std::string> StorablePath(std::string_view utf8Path, std::ostream&
   return path;
 }
 
+// Whether the viewer opens path from whatever folder it is started in. The library takes a
+// network path ("\\server\share\x.dat") and one in the "\\?\" form for relative on
+// Windows, where they are not: each begins with two separators.
+bool OpensFromCurrentFolder(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring_view name = path.native();
+  const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+  if (name.size() >= 2 && separator(name[0]) && separator(name[1])) return false;
+#endif
+  return path.is_relative();
+}
+
 void ReportStored(const std::string& storeName, const std::string& path, std::string_view utf8Path,
                   std::ostream& out, std::ostream& err) {
   out << storeName << ": " << kObjectIdFileKey << ' ' << kObjectIdFileValue << " = "
       << QuotedText(path)
       << (path.empty() ? " (the object-ID file beside the viewer's executable)" : "") << '\n';
-  if (!path.empty() && PathFromUtf8(utf8Path).is_relative()) {
+  if (path.empty()) return;
+  const std::filesystem::path stored = PathFromUtf8(utf8Path);
+  if (OpensFromCurrentFolder(stored)) {
     ReportError(err, "warning: " + QuotedText(path) +
                          " is a relative path, which the viewer opens from whatever folder it is "
                          "started in");
+  }
+  // Opened as the viewer opens it at each start, which fails as long as this does.
+  if (auto opened = DiskFile::Open(stored); !opened) {
+    ReportError(err, "warning: " + DescribeIoFailure(opened.error()) +
+                         ", and the viewer opens it at each start");
   }
 }
 

@@ -200,6 +200,9 @@ std::string DescribeIoFailure(const IoFailure& failure) {
     case IoError::InvalidName:
       reason = "the name is not a valid Windows file name";
       break;
+    case IoError::ReservedName:
+      reason = "the name is reserved for a Windows device";
+      break;
     case IoError::IsDirectory:
       reason = "it is a folder, not a file";
       break;

@@ -101,6 +101,7 @@ enum class IoError {
   AccessDenied,  // permissions, or a read-only file system
   InUse,         // another program has the file open, without sharing it, or has it locked
   InvalidName,   // the name is not one the file system takes (Windows: "a|b.bin", "*.bin")
+  ReservedName,  // Windows: a device's name (CON, NUL, AUX, COM1, nul.txt), which opens the device
   IsDirectory,   // the path names a folder
   NotRegular,    // the path names a device, a pipe or another special file
   NoMemory,      // the file is too large to hold in memory

@@ -51,7 +51,13 @@ class SystemFile {
                                             IoOperation operation,
                                             const std::filesystem::path& reportAs);
   // A temporary file of a name of its own in folder, of the given permission bits, opened for
-  // writing; where the folder takes no new file, the failure says why.
+  // writing; where the folder takes no new file, the failure says why. On Windows, where a
+  // leading dot hides no file, it is hidden by its attribute, which ReplaceFile takes away.
+  //
+  // Until ReplaceFile puts it in place or RemoveFile removes it, an interrupt removes it before
+  // the program ends: SIGINT, SIGTERM and SIGHUP, and the console's Ctrl+C, Ctrl+Break and
+  // close. The program then ends as the interrupt ends it otherwise (SIGINT: a shell's status
+  // 130). An interrupt that the program ignores or handles itself is left to it.
   static Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> CreateTemporary(
       const std::filesystem::path& folder, unsigned mode, const std::filesystem::path& reportAs);
   // The process's standard input and output, as the process was given them: a file, a pipe, a
@@ -117,13 +123,14 @@ bool MayWrite(const std::filesystem::path& path);
 // The permission bits that a new file gets by default.
 unsigned DefaultFileMode();
 
-// Puts the file at from in the place of the one at to, in one step. An existing file at to is
+// Puts the file at from, a temporary file that CreateTemporary made, in the place of the one at
+// to, in one step. An existing file at to is
 // replaced as the system replaces a file: the new one keeps what the system keeps with the old
 // (on Windows its attributes, creation time, access list and streams).
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::filesystem::path& reportAs);
 
-// Removes a file, quietly.
+// Removes a temporary file that CreateTemporary made, quietly, also one made read-only.
 void RemoveFile(const std::filesystem::path& path);
 
 std::filesystem::path ExecutableDirectory();

@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "common/pending_removals.h"
 #include "common/platform.h"
 
 namespace quindle::platform {
@@ -92,6 +95,68 @@ class SigpipeHeldBack {
   bool wasPending_ = false;
 };
 
+// The interrupts that end a program by default, after which a temporary file being written is
+// removed first.
+constexpr std::array<int, 3> kInterrupts = {SIGINT, SIGTERM, SIGHUP};
+
+constinit PendingRemovals<char> pendingRemovals;
+
+extern "C" void RemoveTemporariesAndEnd(int interrupt) {
+  pendingRemovals.RemoveAll([](const char* path) { ::unlink(path); });
+  // Ended by the interrupt itself, as without this handler, so that the parent sees which one
+  // ended it. The interrupt is held back while its handler runs and comes when it returns.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(interrupt, &byDefault, nullptr);
+  ::raise(interrupt);
+}
+
+// Installs the handler for each interrupt that would end the program as it stands: one that the
+// program ignores (nohup, a shell's background job) or handles itself stays so.
+void RemoveTemporariesOnInterrupt() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (const int interrupt : kInterrupts) {
+      struct sigaction current {};
+      if (::sigaction(interrupt, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+          current.sa_handler != SIG_DFL) {
+        continue;
+      }
+      struct sigaction removing {};
+      removing.sa_handler = RemoveTemporariesAndEnd;
+      sigfillset(&removing.sa_mask);  // one handler at a time, whichever interrupts come
+      ::sigaction(interrupt, &removing, nullptr);
+    }
+  });
+}
+
+// Holds back the interrupts on this thread while a temporary file is made, put in place or
+// removed, together with keeping or dropping its name: none comes in between.
+class InterruptsHeldBack {
+ public:
+  InterruptsHeldBack() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int interrupt : kInterrupts) sigaddset(&interrupts, interrupt);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous_);
+  }
+  ~InterruptsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptsHeldBack(const InterruptsHeldBack&) = delete;
+  InterruptsHeldBack& operator=(const InterruptsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// A temporary file's name as the handler removes it: absolute, so that it holds wherever the
+// program's current folder is then.
+std::string RemovalName(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path.string() : absolute.string();
+}
+
 }  // namespace
 
 Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path, OpenMode mode,
@@ -132,10 +197,13 @@ Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path
 Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::CreateTemporary(
     const std::filesystem::path& folder, unsigned mode, const std::filesystem::path& reportAs) {
   std::string pattern = (folder / ".quindle-XXXXXX").string();
+  const InterruptsHeldBack heldBack;
+  RemoveTemporariesOnInterrupt();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return FailureFromErrno(IoOperation::Write, reportAs, errno);
   SystemFile file(fd, reportAs);
   std::filesystem::path temporary = pattern;
+  pendingRemovals.Add(RemovalName(temporary));
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
     const int error = errno;
     RemoveFile(temporary);
@@ -308,8 +376,12 @@ unsigned DefaultFileMode() {
 
 Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::filesystem::path& reportAs) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    return FailureFromErrno(IoOperation::Write, reportAs, errno);
+  {
+    const InterruptsHeldBack heldBack;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      return FailureFromErrno(IoOperation::Write, reportAs, errno);
+    }
+    pendingRemovals.Forget(RemovalName(from));
   }
   // Make the rename itself durable.
   const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
@@ -321,7 +393,11 @@ Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::file
   return kOk;
 }
 
-void RemoveFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+void RemoveFile(const std::filesystem::path& path) {
+  const InterruptsHeldBack heldBack;
+  ::unlink(path.c_str());
+  pendingRemovals.Forget(RemovalName(path));
+}
 
 std::filesystem::path ExecutableDirectory() {
   std::error_code error;

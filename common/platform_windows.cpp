@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pending_removals.h"
 #include "common/platform.h"
 
 // Included last: its macros take names that other headers use.
@@ -131,14 +132,47 @@ bool IsPipeName(const std::filesystem::path& path) {
   return StartsWithNoCase(full, LR"(\\.\pipe\)") || StartsWithNoCase(full, LR"(\\?\pipe\)");
 }
 
+// Whether path's last name is one that Windows keeps for a device in every folder: CON, PRN, AUX,
+// NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case, also with an extension ("nul.txt") or
+// blanks after it. Opening such a name opens the device, which may wait for ever (AUX) or take
+// every byte without a word (NUL). A path in the "\\.\" or "\\?\" form names what it names:
+// "\\.\NUL" is the device, asked for by its own name.
+bool IsReservedDeviceName(const std::filesystem::path& path) {
+  if (IsDeviceOrExtendedForm(path.native())) return false;
+  std::wstring_view name = path.native();
+  if (const auto slash = name.find_last_of(L"\\/:"); slash != std::wstring_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+  const auto is = [&](std::wstring_view reserved) {
+    return name.size() == reserved.size() && StartsWithNoCase(name, reserved);
+  };
+  if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL")) return true;
+  return name.size() == 4 && (StartsWithNoCase(name, L"COM") || StartsWithNoCase(name, L"LPT")) &&
+         name[3] >= L'1' && name[3] <= L'9';
+}
+
+IoFailure ReservedNameFailure(IoOperation operation, const std::filesystem::path& reportAs) {
+  return IoFailure{operation, IoError::ReservedName, reportAs, ERROR_INVALID_NAME};
+}
+
 Result<FileKind, IoFailure> KindOf(HANDLE handle, const std::filesystem::path& reportAs) {
   switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK: {
+      // The basic information alone where the whole is refused: Wine refuses it for a standard
+      // input that a Unix shell redirected from a file.
       BY_HANDLE_FILE_INFORMATION info{};
-      if (!::GetFileInformationByHandle(handle, &info)) {
-        return LastFailure(IoOperation::Open, reportAs);
+      if (::GetFileInformationByHandle(handle, &info)) {
+        return IsDirectoryAttribute(info.dwFileAttributes) ? FileKind::Directory
+                                                           : FileKind::Regular;
       }
-      return IsDirectoryAttribute(info.dwFileAttributes) ? FileKind::Directory : FileKind::Regular;
+      const DWORD error = ::GetLastError();
+      FILE_BASIC_INFO basic{};
+      if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return FailureFromCode(IoOperation::Open, reportAs, error);
+      }
+      return IsDirectoryAttribute(basic.FileAttributes) ? FileKind::Directory : FileKind::Regular;
     }
     case FILE_TYPE_PIPE:
       return FileKind::Fifo;
@@ -172,6 +206,15 @@ HANDLE DuplicateStandardHandle(DWORD which) {
     return INVALID_HANDLE_VALUE;
   }
   return duplicate;
+}
+
+// Takes away the hidden attribute that a temporary file is made with, before it takes an output's
+// place; a replaced file's own attributes are given to it after this.
+void Unhide(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) return;
+  const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  ::SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown);
 }
 
 // The attributes that a file's owner or another program gave it (attrib +h +s), which its new
@@ -249,11 +292,49 @@ DWORD ReplaceOnce(const std::wstring& replacement, const std::wstring& replaced)
              : ::GetLastError();
 }
 
+// The temporary files being written, which the console's interrupts remove. The lock keeps the
+// handler, which the system runs on a thread of its own, from removing a file while it is being
+// put in place, and the file's name from being kept or dropped while the handler removes files.
+constinit PendingRemovals<wchar_t> pendingRemovals;
+SRWLOCK pendingRemovalsLock = SRWLOCK_INIT;
+
+class PendingRemovalsHeld {
+ public:
+  PendingRemovalsHeld() { ::AcquireSRWLockExclusive(&pendingRemovalsLock); }
+  ~PendingRemovalsHeld() { ::ReleaseSRWLockExclusive(&pendingRemovalsLock); }
+  PendingRemovalsHeld(const PendingRemovalsHeld&) = delete;
+  PendingRemovalsHeld& operator=(const PendingRemovalsHeld&) = delete;
+};
+
+// Removes a file that may be read-only, which DeleteFileW refuses. A file that this program
+// still holds open (sharing its deletion) goes when its handle closes, at the program's end.
+void RemoveAnyFile(const wchar_t* path) {
+  ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileW(path);
+}
+
+BOOL WINAPI RemoveTemporariesOnInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  // Kept to the end: a file being put in place is put there first, and none is made after.
+  ::AcquireSRWLockExclusive(&pendingRemovalsLock);
+  pendingRemovals.RemoveAll(RemoveAnyFile);
+  // Not handled here: the system's own handling ends the program, with the status it gives.
+  return FALSE;
+}
+
+void InstallInterruptHandler() {
+  static std::atomic<bool> installed{false};
+  if (!installed.exchange(true)) ::SetConsoleCtrlHandler(RemoveTemporariesOnInterrupt, TRUE);
+}
+
 }  // namespace
 
 Result<SystemFile, IoFailure> SystemFile::Open(const std::filesystem::path& path, OpenMode mode,
                                                IoOperation operation,
                                                const std::filesystem::path& reportAs) {
+  if (IsReservedDeviceName(path)) return ReservedNameFailure(operation, reportAs);
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
@@ -296,8 +377,11 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
                               std::to_wstring(counter++);
     std::filesystem::path temporary = FullSystemPath(folder / name);
     // The permission bits that Windows has are the read-only attribute; this handle may write
-    // even a file that it creates read-only.
-    const DWORD attributes = (mode & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    // even a file that it creates read-only. Hidden, since its name does not hide it.
+    const DWORD attributes =
+        FILE_ATTRIBUTE_HIDDEN | ((mode & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : 0);
+    const PendingRemovalsHeld held;
+    InstallInterruptHandler();
     const HANDLE handle =
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                       nullptr, CREATE_NEW, attributes, nullptr);
@@ -305,6 +389,7 @@ Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> SystemFile::Crea
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return LastFailure(IoOperation::Write, reportAs);
     }
+    pendingRemovals.Add(temporary.native());
     return std::pair{SystemFile(Integer(handle), reportAs), std::move(temporary)};
   }
 }
@@ -466,17 +551,27 @@ Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
                                         const std::filesystem::path& reportAs) {
   // Written into as it stands, like a FIFO; never opened to ask.
   if (IsPipeName(path)) return PathInfo{FileKind::Fifo, 0666};
+  if (IsReservedDeviceName(path)) return ReservedNameFailure(IoOperation::Write, reportAs);
   const std::wstring systemPath = SystemPath(path);
   const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastFailure(IoOperation::Write, reportAs);
+  // A device asked for by its own name ("\\.\NUL") may have no attributes to give.
+  const bool device = systemPath.starts_with(LR"(\\.\)");
+  if (attributes == INVALID_FILE_ATTRIBUTES && !device) {
+    return LastFailure(IoOperation::Write, reportAs);
+  }
   // Read-only is the file's attribute; other users' rights are the folder's and the file's
   // access lists, which the system applies when the file is opened.
-  const unsigned mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  const unsigned mode =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444
+                                                                                           : 0666;
   if (IsDirectoryAttribute(attributes)) return PathInfo{FileKind::Directory, mode};
-  // A device name (NUL, COM1) is no file on a disk; opening it without rights tells which it is.
+  // A device (\\.\NUL, COM1) is no file on a disk; opening it without rights tells which it is.
   const HANDLE handle =
       ::CreateFileW(systemPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return PathInfo{FileKind::Regular, mode};
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (device) return LastFailure(IoOperation::Write, reportAs);
+    return PathInfo{FileKind::Regular, mode};
+  }
   auto kind = KindOf(handle, reportAs);
   ::CloseHandle(handle);
   if (!kind) return kind.error();
@@ -484,7 +579,7 @@ Result<PathInfo, IoFailure> InspectPath(const std::filesystem::path& path,
 }
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
-  if (IsPipeName(path)) return std::nullopt;
+  if (IsPipeName(path) || IsReservedDeviceName(path)) return std::nullopt;
   const HANDLE handle =
       ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -503,11 +598,13 @@ unsigned DefaultFileMode() { return 0666; }
 namespace {
 
 // The code that says why a replace was refused as access denied: a file that another program
-// holds open without sharing its deletion gives that code as well as one that this user may not
-// replace, and only opening it for deletion tells the two apart.
+// holds open gives that code as well as one that this user may not replace, whether the holder
+// shares its deletion or not, since Windows replaces no file that is open. Only opening it for
+// deletion, sharing nothing, tells the two apart: that fails with a sharing violation where any
+// program has it open.
 DWORD WhyReplaceWasDenied(const std::wstring& replaced) {
   const HANDLE handle =
-      ::CreateFileW(replaced.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+      ::CreateFileW(replaced.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
   ::CloseHandle(handle);
   return ERROR_ACCESS_DENIED;
@@ -550,9 +647,17 @@ Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::file
   // then leads to is whole. The replace itself is recorded by the file system's journal.
   const std::wstring replacement = FullSystemPath(from);
   const std::wstring replaced = FullSystemPath(to);
+  Unhide(replacement);
   for (int attempt = 1;; ++attempt) {
-    const DWORD error = ReplaceOnce(replacement, replaced);
-    if (error == ERROR_SUCCESS) return kOk;
+    DWORD error = ERROR_SUCCESS;
+    {
+      const PendingRemovalsHeld held;
+      error = ReplaceOnce(replacement, replaced);
+      if (error == ERROR_SUCCESS) {
+        pendingRemovals.Forget(from.native());
+        return kOk;
+      }
+    }
     // Another program has the file open, or removed it in between: tried again.
     const bool tryAgain = ErrorFromCode(error) == IoError::InUse || error == ERROR_ACCESS_DENIED ||
                           error == ERROR_FILE_NOT_FOUND;
@@ -564,7 +669,11 @@ Status<IoFailure> ReplaceFile(const std::filesystem::path& from, const std::file
   }
 }
 
-void RemoveFile(const std::filesystem::path& path) { ::DeleteFileW(SystemPath(path).c_str()); }
+void RemoveFile(const std::filesystem::path& path) {
+  const PendingRemovalsHeld held;
+  RemoveAnyFile(SystemPath(path).c_str());
+  pendingRemovals.Forget(path.native());
+}
 
 std::filesystem::path ExecutableDirectory() {
   std::vector<wchar_t> name(MAX_PATH);

@@ -209,20 +209,29 @@ TEST(SettingsCommand, SetObjectsFileRefusesAPathTheViewerCouldNotUse) {
 const std::string kAbsolutePath =
     fs::path::preferred_separator == L'\\' ? "C:\\data\\x y.dat  " : "/data/x y.dat  ";
 
+// The warning that the path given names no file that the viewer could open now.
+std::string NoFileWarning(const fs::path& path, const std::string& why = "no such file or folder") {
+  return "cutseq: warning: cannot open " + PathText(path) + ": " + why +
+         ", and the viewer opens it at each start\n";
+}
+
 TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
   struct Case {
     std::string argument;
     std::string warning;
   };
+  // None of these names a file, from the folder that the tests run in or at all.
   const std::vector<Case> cases = {
       {"Orvane4Objects.dat",
        "cutseq: warning: \"Orvane4Objects.dat\" is a relative path, which the viewer opens from "
-       "whatever folder it is started in\n"},
+       "whatever folder it is started in\n" +
+           NoFileWarning("Orvane4Objects.dat")},
       {"../data/x y.dat",
        "cutseq: warning: \"../data/x y.dat\" is a relative path, which the viewer opens from "
-       "whatever folder it is started in\n"},
-      {kAbsolutePath, ""},  // blanks at the end are read back
-      {"", ""},             // the object-ID file beside the viewer
+       "whatever folder it is started in\n" +
+           NoFileWarning(PathFromUtf8("../data/x y.dat"))},
+      {kAbsolutePath, NoFileWarning(PathFromUtf8(kAbsolutePath))},  // trailing blanks are kept
+      {"", ""},  // the object-ID file beside the viewer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -232,6 +241,42 @@ TEST(SettingsCommand, SetObjectsFileWarnsOfARelativePathAndStoresIt) {
     EXPECT_EQ(run.err, c.warning);
     RegisterMod mod(backend.registry, nullptr);
     EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, c.argument);
+  }
+}
+
+TEST(SettingsCommand, SetObjectsFileWarnsOfAPathThatTheViewerCannotOpenAndStoresIt) {
+  TempDir dir;
+  const fs::path objects = dir / "objects.dat";
+  WriteFileBytes(objects, "an object-ID file");
+  const fs::path folder = dir / "folder.dat";
+  fs::create_directory(folder);
+  struct Case {
+    fs::path path;  // absolute, as each is given
+    std::string warning;
+  };
+  std::vector<Case> cases = {
+      {objects, ""},
+      {dir / "missing.dat", NoFileWarning(dir / "missing.dat")},
+      {dir / "no folder" / "objects.dat", NoFileWarning(dir / "no folder" / "objects.dat")},
+      {folder, NoFileWarning(folder, "it is a folder, not a file")},
+  };
+#ifdef _WIN32
+  // A path in the "\\?\" form is not relative; nor is a network path, where no server answers.
+  const std::wstring extended = L"\\\\?\\" + fs::path(objects).make_preferred().wstring();
+  cases.push_back({extended, ""});
+  const std::wstring network = L"\\\\quindle-test-no-server\\share\\x.dat";
+  cases.push_back({network, NoFileWarning(network)});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PathText(c.path));
+    FileBackend backend;
+    const std::u8string utf8 = c.path.u8string();
+    const std::string argument(utf8.begin(), utf8.end());
+    const CommandRun run = SetObjects(backend.store, argument);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, c.warning);
+    RegisterMod mod(backend.registry, nullptr);
+    EXPECT_EQ(LoadSettings(mod).OrvaneObjIDFile, TextFromUtf8(argument).value_or("(not text)"));
   }
 }
 

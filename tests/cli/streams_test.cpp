@@ -320,7 +320,8 @@ TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
 }
 
 #ifdef _WIN32
-const std::string kNullDevice = "NUL";
+// The null device by its own name: a bare "NUL" is refused as a name that Windows keeps for it.
+const std::string kNullDevice = R"(\\.\NUL)";
 #else
 const std::string kNullDevice = "/dev/null";
 #endif
