@@ -56,8 +56,9 @@ class SystemFile {
   //
   // Until ReplaceFile puts it in place or RemoveFile removes it, an interrupt removes it before
   // the program ends: SIGINT, SIGTERM and SIGHUP, and the console's Ctrl+C, Ctrl+Break and
-  // close. The program then ends as the interrupt ends it otherwise (SIGINT: a shell's status
-  // 130). An interrupt that the program ignores or handles itself is left to it.
+  // close. The program then ends as the interrupt ends a program: by the signal (a shell's
+  // status 130 for SIGINT), or on Windows with STATUS_CONTROL_C_EXIT. A signal that the program
+  // ignores or handles itself is left to it.
   static Result<std::pair<SystemFile, std::filesystem::path>, IoFailure> CreateTemporary(
       const std::filesystem::path& folder, unsigned mode, const std::filesystem::path& reportAs);
   // The process's standard input and output, as the process was given them: a file, a pipe, a

@@ -313,6 +313,10 @@ void RemoveAnyFile(const wchar_t* path) {
   ::DeleteFileW(path);
 }
 
+// Ends the program as the console's interrupts end a program on Windows, with the status that
+// says so, once the temporary files are removed. (Wine's own handling ends it with 0, which
+// would report the interrupted run as a success.) The program ends at once, as an interrupt
+// ends it: the interrupted thread may hold locks that an orderly end would wait for.
 BOOL WINAPI RemoveTemporariesOnInterrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
@@ -320,8 +324,8 @@ BOOL WINAPI RemoveTemporariesOnInterrupt(DWORD event) {
   // Kept to the end: a file being put in place is put there first, and none is made after.
   ::AcquireSRWLockExclusive(&pendingRemovalsLock);
   pendingRemovals.RemoveAll(RemoveAnyFile);
-  // Not handled here: the system's own handling ends the program, with the status it gives.
-  return FALSE;
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
 }
 
 void InstallInterruptHandler() {

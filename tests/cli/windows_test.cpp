@@ -282,16 +282,19 @@ class HeldFile {
 TEST_F(WindowsTest, AFileThatAnotherProgramHoldsIsNamedSo) {
   const fs::path output = dir / "held.bin";
   WriteFileBytes(output, "old output");
-  {
-    // Open for reading and writing, but not for deleting: the input opens, and the output
-    // cannot be replaced (after about two seconds of trying again).
-    const HeldFile held(output, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  // Open for reading and writing, and for deleting or not: the input opens, and the output
+  // cannot be replaced (after about two seconds of trying again), since Windows replaces no
+  // file that is open.
+  for (const DWORD sharing : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE},
+                              DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    SCOPED_TRACE((sharing & FILE_SHARE_DELETE) != 0 ? "sharing deletion" : "not sharing deletion");
+    const HeldFile held(output, sharing);
     const CutseqRun run = RunCutseq({"unpack", package.string(), "-o", output.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "cutseq: cannot write " + output.string() + ": another program has it open\n");
+    EXPECT_EQ(ReadFileBytes(output), "old output");
   }
-  EXPECT_EQ(ReadFileBytes(output), "old output");
   {
     const HeldFile held(table, 0);  // shared in no way: not even reading
     const CutseqRun run = RunCutseq({"list", table.string()});
@@ -326,6 +329,35 @@ TEST_F(WindowsTest, NamesThatWindowsRefusesAreNamedSo) {
                                ": the name is not a valid Windows file name\n");
   }
   EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+TEST_F(WindowsTest, NamesThatWindowsKeepsForDevicesAreRefusedAsInputsAndOutputs) {
+  // In any folder, in any letter case, with an extension or blanks after them.
+  for (const char* name : {"aux.bin", "AUX", "nul.txt", "Nul", "con", "CON.pak", "prn.tar.gz",
+                           "com1", "COM9.bin", "lpt1", "Lpt9.dat", "nul .txt"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    const CutseqRun read = RunCutseq({"list", path.string()});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_EQ(read.err, "cutseq: cannot open " + path.string() +
+                            ": the name is reserved for a Windows device\n");
+    const CutseqRun written = RunCutseq({"unpack", package.string(), "-o", path.string()});
+    EXPECT_EQ(written.exitCode, 1);
+    EXPECT_EQ(written.err, "cutseq: cannot write " + path.string() +
+                               ": the name is reserved for a Windows device\n");
+  }
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
+  // Names that only begin as a device's are files like any other.
+  for (const char* name : {"auxiliary.bin", "console.pak", "com10.bin", "nul_.txt", "lpt.bin"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    const CutseqRun written = RunCutseq({"unpack", package.string(), "-o", path.string()});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(ReadBytes(path), tableBytes);
+    const CutseqRun read = RunCutseq({"list", path.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+  }
+  EXPECT_EQ(EntryCount(dir.path()), 7u);
 }
 
 TEST_F(WindowsTest, AReplacedOutputKeepsTheAttributesItWasGiven) {
