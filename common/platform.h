@@ -27,10 +27,18 @@ enum class FileKind {
 
 // Where a file lies: its device (volume) and its number there (inode, file index). Two names
 // with one identity lead to one file.
+// Where the device is not known (Wine tells no volume for a standard input that a Unix shell
+// redirected from a file), the numbers alone decide: a file taken for another that has its
+// number on another volume is refused as an output, which loses nothing.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  std::uint64_t indexHigh = 0;  // where a file system's numbers are longer (Windows' ReFS)
+  bool deviceKnown = true;
+  friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.index == b.index && a.indexHigh == b.indexHigh &&
+           (a.device == b.device || !a.deviceKnown || !b.deviceKnown);
+  }
 };
 
 // How a file is opened. No way of opening waits for another program: a FIFO is opened without

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -187,11 +188,23 @@ Result<FileKind, IoFailure> KindOf(HANDLE handle, const std::filesystem::path& r
 // Reads and writes go in pieces that a DWORD count can give.
 constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
 
+// A file's identity by its 128-bit identifier where the file system gives one, which every
+// handle of a file on a disk answers, the one that Wine gives a standard input that a Unix shell
+// redirected from a file included (with no volume); else by its volume and 64-bit index. Both
+// files of a comparison are on one file system, and so are told the same way.
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
-    return std::nullopt;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    static_assert(sizeof id.FileId.Identifier == sizeof low + sizeof high);
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    return FileIdentity{id.VolumeSerialNumber, low, high, id.VolumeSerialNumber != 0};
   }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
   return FileIdentity{info.dwVolumeSerialNumber,
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
