@@ -53,13 +53,16 @@ bool WriteAnswer(HANDLE handle, const std::string& text) {
 void ShowAnswer(const quindle::ViewerCommandLine::Answer& answer) {
   const DWORD stream = answer.isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
   if (WriteAnswer(::GetStdHandle(stream), answer.text)) return;
-  if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // Refused as "access denied" where the program has a console already, as a program started
+  // from one has under Wine.
+  const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  if (attached || ::GetLastError() == ERROR_ACCESS_DENIED) {
     HANDLE console =
         ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
     const bool shown = WriteAnswer(console, answer.text);
     if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
-    ::FreeConsole();
+    if (attached) ::FreeConsole();
     if (shown) return;
   }
   quindle::SystemMessageBoxes messages;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -297,6 +298,13 @@ TEST_F(ProgramTest, TheCommandLineIsAnsweredOnTheStandardHandlesItWasGiven) {
 // Started with no standard handles and no console to reach, as from Explorer or a shortcut, the
 // program shows its answer in a message box, and ends with the answer's status once it is read.
 TEST_F(ProgramTest, WithoutAStreamToAnswerOnTheAnswerIsAMessageBox) {
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(console);
+    GTEST_SKIP() << "this test has a console, which the program's answer goes to "
+                    "(FromAPromptTheAnswerGoesToItsConsole)";
+  }
   struct Case {
     std::wstring argument;
     DWORD exitStatus;
@@ -319,6 +327,53 @@ TEST_F(ProgramTest, WithoutAStreamToAnswerOnTheAnswerIsAMessageBox) {
     PressEnter(*box);
     EXPECT_EQ(viewer->ExitStatus(), c.exitStatus);
   }
+}
+
+// Started from a prompt, with no standard handles, the program writes its answer into the
+// prompt's console. The test's own console stands for the prompt's: it shows a screen buffer of
+// the test's, which the program reaches as the console's active one. Wine gives a console only to
+// a program started in a terminal, so ctest runs this once more in one (win32_console_tests).
+TEST_F(ProgramTest, FromAPromptTheAnswerGoesToItsConsole) {
+  const HANDLE shown =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE buffer =
+      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (shown == INVALID_HANDLE_VALUE || buffer == INVALID_HANDLE_VALUE) {
+    if (shown != INVALID_HANDLE_VALUE) ::CloseHandle(shown);
+    if (std::getenv("QUINDLE_CONSOLE_REQUIRED") != nullptr) {
+      FAIL() << "no console, where the run was to give one";
+    }
+    GTEST_SKIP() << "this test has no console: Wine gives one only to a program started in a "
+                    "terminal, and ctest runs it again in one (win32_console_tests)";
+  }
+  ::SetConsoleActiveScreenBuffer(buffer);
+  const auto viewer = Start({L"--version"});
+  ASSERT_TRUE(viewer->started());
+  const std::optional<DWORD> status = viewer->ExitStatus();
+  ::SetConsoleActiveScreenBuffer(shown);
+
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(buffer, &info);
+  std::vector<std::wstring> lines;
+  // Rows as wide as the buffer is, whatever width it took.
+  const auto width = static_cast<DWORD>(info.dwSize.X);
+  for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+    std::wstring line(width, L' ');
+    DWORD got = 0;
+    ::ReadConsoleOutputCharacterW(buffer, line.data(), width, {0, row}, &got);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    lines.push_back(line);
+  }
+  ::CloseHandle(buffer);
+  ::CloseHandle(shown);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(lines,
+            (std::vector<std::wstring>{
+                L"quindle " + fs::path(QUINDLE_VERSION).wstring(),
+                L"Copyright (c) 2027 The Quindle developers",
+                L"Quindle is free software under the MIT licence; it comes with no warranty."}));
 }
 
 TEST(ViewerResources, TheProgramCarriesItsManifestIconAndVersion) {
