@@ -10,7 +10,7 @@
 // that both programs print.
 namespace quindle {
 
-// The status of a command line that is wrong, as the command-line tool ends with one too.
+// The status after a wrong command line, the one that cutseq ends with too.
 inline constexpr int kCommandLineExitStatus = 2;
 
 // What the viewer's command line asks for.
