@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "common/text.h"
+#include "viewer/command_line.h"
 
 namespace quindle::cli {
 namespace {
@@ -74,7 +75,7 @@ int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream
       "converts between packages and plain tables, and builds them from JSON documents.",
       "cutseq");
   app.formatter(std::make_shared<WrappingFormatter>());  // before the commands, which take it over
-  app.set_version_flag("--version", std::string("cutseq ") + QUINDLE_VERSION);
+  app.set_version_flag("--version", VersionText("cutseq"));
   app.require_subcommand(1);
   // "/games/cutseq.bin" is a path, never an option, on every system.
   app.allow_windows_style_options(false);

@@ -1,11 +1,19 @@
-# Checks what the Windows zip is made of, in the build tree (cmake -DFOLDER=... -P this file):
-# no text points into /usr/share, every licence that a text names as a file of the zip is there,
-# and every text has Windows line ends.
+# Checks what the Windows zip is made of, in the build tree (cmake -DFOLDER=... -DLICENCE=... -P
+# this file): no text points into /usr/share, every licence that a text names as a file of the
+# zip is there, and the GNU Library General Public License is its version 2; Quindle's licence is
+# the file LICENCE, line for line; and every text has Windows line ends.
 file(GLOB licences ${FOLDER}/licences/*.txt)
 if(NOT licences)
   message(FATAL_ERROR "no licence texts in ${FOLDER}/licences")
 endif()
-foreach(text IN LISTS licences ITEMS ${FOLDER}/README.txt)
+# Its line ends are checked below with the other texts'.
+file(READ ${LICENCE} licence)
+file(READ ${FOLDER}/LICENSE.txt zipped_licence)
+string(REPLACE "\r\n" "\n" zipped_licence "${zipped_licence}")
+if(NOT zipped_licence STREQUAL licence)
+  message(FATAL_ERROR "${FOLDER}/LICENSE.txt is not the text of ${LICENCE}")
+endif()
+foreach(text IN LISTS licences ITEMS ${FOLDER}/README.txt ${FOLDER}/LICENSE.txt)
   file(READ ${text} content)
   if(content MATCHES "/usr/share/")
     message(FATAL_ERROR "${text} points into /usr/share, which Windows has not")
@@ -19,6 +27,9 @@ foreach(text IN LISTS licences ITEMS ${FOLDER}/README.txt)
 endforeach()
 foreach(text IN LISTS licences)
   file(READ ${text} content)
+  if(content MATCHES "GNU Library[ \r\n]+General Public License[^/]*[` ']LGPL(-3)?\\.txt")
+    message(FATAL_ERROR "${text} points the GNU Library General Public License at the LGPL 3")
+  endif()
   # The pointers that the zip's making wrote; the RFCs that zlib's copyright names are not among
   # them.
   string(REGEX MATCHALL "[`' ]([A-Z][A-Za-z]+(-[0-9]+(\\.[0-9]+)?)?)\\.txt" pointers "${content}")

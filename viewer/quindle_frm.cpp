@@ -30,7 +30,7 @@ LoadOutcome Quindle_Frm::Fail(const std::string& message) {
   return LoadOutcome::Failed;
 }
 
-LoadOutcome Quindle_Frm::Form_Load() {
+LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& givenFile) {
   RegisterMod registerMod(registry_, [this](const std::string& text) {
     frontEnd_.ShowMessage(text, texts::kProgramTitle);
   });
@@ -43,7 +43,8 @@ LoadOutcome Quindle_Frm::Form_Load() {
   }
   objectNames_ = std::move(objectNames).value();
 
-  const std::optional<std::filesystem::path> chosen = frontEnd_.AskForFile(texts::kTableFilter, {});
+  const std::optional<std::filesystem::path> chosen =
+      givenFile ? givenFile : frontEnd_.AskForFile(texts::kTableFilter, {});
   if (!chosen || chosen->empty()) return LoadOutcome::Cancelled;
 
   // A typed name of no file is created empty and reads as an empty table. A package's table

@@ -44,8 +44,9 @@ class Quindle_Frm {
 
   // The start-up sequence: settings, object names, the choice of the table, unpacking of a
   // package into the scratch file, the header message, the records, and the list. Shows the
-  // window only when it all went well. Runs once.
-  LoadOutcome Form_Load();
+  // window only when it all went well. Runs once. A given file (from the command line) is
+  // opened as if the open dialog had chosen it, and the dialog does not show.
+  LoadOutcome Form_Load(const std::optional<std::filesystem::path>& givenFile = std::nullopt);
   // Closes the table file; the scratch file stays.
   void Form_Unload();
 

@@ -254,7 +254,10 @@ TEST(CutseqErrors, UsageErrorsNameTheWordAndTheHelpThatApplies) {
 TEST(CutseqErrors, HelpAndVersionSucceed) {
   const CutseqRun version = RunCutseq({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, std::string("cutseq ") + QUINDLE_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("cutseq ") + QUINDLE_VERSION +
+                             "\nCopyright (c) 2027 The Quindle developers\n"
+                             "Quindle is free software under the MIT licence; it comes with no "
+                             "warranty.\n");
 
   const CutseqRun help = RunCutseq({"--help"});
   EXPECT_EQ(help.exitCode, 0);

@@ -1,6 +1,8 @@
 // The start-up sequence with scripted dialogs: what it reads, writes, shows and how it ends.
 
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -335,6 +337,73 @@ class StartUpTest : public QObject {
     QVERIFY(fixture.messages.messages().empty());
     QCOMPARE(Q(fixture.logic->settings().OrvaneObjIDFile),
              Q(fixture.program.path().string() + "/" + kObjectIdFileName));
+  }
+
+  // A file given on the command line is opened as the dialog's choice of it, and the dialog
+  // never shows.
+  void givenFileOpensWithoutTheDialog_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("package");
+    QTest::newRow("package") << "cutseq.pak" << true;
+    QTest::newRow("plain table") << "cutseq.bin" << false;
+  }
+  void givenFileOpensWithoutTheDialog() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, package);
+    WindowFixture fixture;
+    fixture.UseSampleObjectIds();
+    const Bytes table = SampleTable();
+    const fs::path file =
+        fixture.WriteData(fileName.toStdString(), package ? testing::PackageOf(table, 9) : table);
+
+    QCOMPARE(fixture.logic->Form_Load(file), LoadOutcome::Shown);
+    QVERIFY(fixture.dialog.shown().empty());
+    QVERIFY(fixture.window->isVisible());
+    QCOMPARE(fixture.rows("CutSceneList"), SampleRows(package ? 30 : 44));
+    QCOMPARE(ExportButton(fixture)->isVisible(), package);
+    QCOMPARE(fixture.messages.messages().size(), 1u);
+    QCOMPARE(fixture.messages.messages()[0].text, QString("Cutseq.bin\n\\0\\0Q<b>\\x81\\n"));
+    QVERIFY(!fixture.messages.messages()[0].windowVisible);
+    const fs::path scratch = fixture.program / kScratchFileName;
+    QCOMPARE(Q(fixture.logic->tableFilePath()), Q(package ? scratch : file));
+    if (package) QCOMPARE(FileContent(scratch), AsByteArray(table));
+  }
+
+  // The program itself answers --help and --version, and refuses a wrong command line, before Qt
+  // starts: with no display to reach, where a window would end the program at once.
+  void programAnswersItsCommandLineWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("firstLine");
+    const QString hint = " (quindle --help shows the usage)";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: quindle [FILE]";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "quindle " QUINDLE_VERSION;
+    QTest::newRow("a second file") << QStringList{"a.bin", "b.bin"} << 2
+                                   << "quindle: one FILE at most, and \"b.bin\" is a second" + hint;
+    QTest::newRow("an unknown option") << QStringList{"-platform", "offscreen"} << 2
+                                       << "quindle: unknown option \"-platform\"" + hint;
+  }
+  void programAnswersItsCommandLineWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, firstLine);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess viewer;
+    viewer.setProcessEnvironment(environment);
+    viewer.start(QUINDLE_VIEWER_PATH, arguments);
+    QVERIFY(viewer.waitForFinished(30000));
+    QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(viewer.exitCode(), exitStatus);
+    const QString out = QString::fromUtf8(viewer.readAllStandardOutput());
+    const QString err = QString::fromUtf8(viewer.readAllStandardError());
+    const QString& answer = exitStatus == 0 ? out : err;
+    QCOMPARE(exitStatus == 0 ? err : out, QString());
+    QVERIFY(answer.endsWith('\n'));
+    QCOMPARE(answer.section('\n', 0, 0), firstLine);
+    if (exitStatus != 0) QCOMPARE(answer.count('\n'), 1);
   }
 
   void closingTheWindowClosesTheTableFile() {

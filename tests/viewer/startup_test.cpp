@@ -9,6 +9,7 @@
 #include "common/little_endian.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "testsupport/objectid_builder.h"
+#include "viewer/command_line.h"
 #include "viewer/scratch_file.h"
 
 #ifndef _WIN32
@@ -418,4 +419,151 @@ TEST(StartUp, UnloadClosesTheTableFileAndKeepsTheScratchFile) {
 }
 
 }  // namespace
+// A file given on the command line takes the open dialog's place, and the start-up goes on as
+// after the dialog's choice of that file.
+TEST(StartUp, GivenFileIsOpenedAsTheDialogsChoiceWithoutTheDialog) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+    bool package;
+    bool exists;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"package", "cutseq.pak", true, true, SampleRows(30)},
+      {"plain table", "cutseq.bin", false, true, SampleRows(44)},
+      {"upper-case .PAK, a plain table", "CUTSEQ.PAK", false, true, SampleRows(44)},
+      {"name of no file, created empty", "new.bin", false, false,
+       std::vector<std::string>(44, "Empty")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerFixture fixture;
+    fixture.UseSampleObjectIds();
+    const Bytes content = c.package ? PackageOf(SampleTable(), 9) : SampleTable();
+    const fs::path file =
+        c.exists ? fixture.WriteData(c.fileName, content) : fixture.data / c.fileName;
+    const fs::path scratch = fixture.program / kScratchFileName;
+
+    ASSERT_EQ(fixture.logic.Form_Load(file), LoadOutcome::Shown);
+    EXPECT_TRUE(fixture.frontEnd.dialogs().empty());
+    std::vector<std::string> calls = {"ShowMessage Quindle", "SetRows CutSceneList", "ShowWindow"};
+    if (c.package) calls.insert(calls.begin(), "EnableAndShow SaveOrvane5");
+    EXPECT_EQ(fixture.frontEnd.calls(), calls);
+    EXPECT_EQ(fixture.frontEnd.rows(Control::CutSceneList), c.rows);
+    EXPECT_EQ(fixture.logic.gameVersion(), c.package ? 4 : 5);
+    ASSERT_EQ(fixture.frontEnd.messages().size(), 1u);
+    EXPECT_EQ(fixture.frontEnd.messages()[0].text,
+              c.exists ? "Cutseq.bin\n\\0\\0Q<b>\\x81\\n" : "Cutseq.bin\n\\0\\0\\0\\0\\0\\0\\0\\0");
+    EXPECT_EQ(fixture.logic.tableFilePath(), c.package ? scratch : file);
+    EXPECT_EQ(ReadFileBytes(file), c.exists ? AsText(content) : "");
+    if (c.package) {
+      EXPECT_EQ(ReadFileBytes(scratch), AsText(SampleTable()));
+    } else {
+      EXPECT_TRUE(FolderEntries(fixture.program.path()).empty());
+    }
+  }
+}
+
+// A given file that cannot be read ends the start-up as the dialog's choice of it does; where the
+// object-ID file fails first, the given file is not looked at, nor created.
+TEST(StartUp, GivenFileFailsAsTheDialogsChoiceDoes) {
+  {
+    ViewerFixture fixture;
+    fixture.UseSampleObjectIds();
+    const fs::path package = fixture.WriteData("cutseq.pak", Bytes{0x10, 0, 0, 0});
+    EXPECT_EQ(fixture.logic.Form_Load(package), LoadOutcome::Failed);
+    EXPECT_TRUE(fixture.frontEnd.dialogs().empty());
+    EXPECT_FALSE(fixture.frontEnd.shown(Control::Quindle_Frm));
+    ASSERT_EQ(fixture.frontEnd.messages().size(), 1u);
+    EXPECT_EQ(fixture.frontEnd.messages()[0].text,
+              "The package cannot be unpacked.\n\ncannot unpack " + Named(package) +
+                  ": the file is only 4 bytes long and holds no compressed data");
+    EXPECT_EQ(ExitStatusOf(LoadOutcome::Failed), 1);
+  }
+  {
+    ViewerFixture fixture;
+    const fs::path table = fixture.data / "cutseq.bin";
+    EXPECT_EQ(fixture.logic.Form_Load(table), LoadOutcome::Failed);
+    ASSERT_EQ(fixture.frontEnd.messages().size(), 1u);
+    EXPECT_EQ(fixture.frontEnd.messages()[0].title, "Mirefold error");
+    EXPECT_FALSE(fs::exists(table));
+  }
+}
+
+// The command line is read before anything else; a wrong one is one line and status 2, and only
+// a file makes the start-up skip the dialog.
+TEST(ViewerCommandLine, FileOptionsAndMistakes) {
+  const TempDir folder;
+  const CurrentFolder inFolder(folder.path());
+  const fs::path here = fs::current_path();
+  struct Case {
+    std::vector<fs::path> arguments;
+    std::optional<fs::path> file;
+    int exitStatus;         // -1: the window starts
+    std::string firstLine;  // of the answer
+  };
+  const std::string hint = " (quindle --help shows the usage)";
+  const Case cases[] = {
+      {{}, std::nullopt, -1, ""},
+      {{"cutseq.pak"}, here / "cutseq.pak", -1, ""},
+      {{here / "x.bin"}, here / "x.bin", -1, ""},
+      {{"--", "-x.bin"}, here / "-x.bin", -1, ""},
+      {{"--", "--"}, here / "--", -1, ""},
+      {{"--help"}, std::nullopt, 0, "Usage: quindle [FILE]"},
+      {{"a.bin", "--help"}, std::nullopt, 0, "Usage: quindle [FILE]"},
+      {{"--version"}, std::nullopt, 0, "quindle " QUINDLE_VERSION},
+      {{"a.bin", "b.bin"},
+       std::nullopt,
+       2,
+       "quindle: one FILE at most, and \"b.bin\" is a second" + hint},
+      {{"--", "a.bin", "-b"},
+       std::nullopt,
+       2,
+       "quindle: one FILE at most, and \"-b\" is a second" + hint},
+      {{"--bogus"}, std::nullopt, 2, "quindle: unknown option \"--bogus\"" + hint},
+      {{"a.bin", "-v"}, std::nullopt, 2, "quindle: unknown option \"-v\"" + hint},
+      {{"-"}, std::nullopt, 2, "quindle: unknown option \"-\"" + hint},
+      {{"--x\nb"}, std::nullopt, 2, "quindle: unknown option \"--x\\nb\"" + hint},
+      {{""}, std::nullopt, 2, "quindle: FILE is empty" + hint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ViewerCommandLine line = ParseViewerCommandLine(c.arguments);
+    EXPECT_EQ(line.file, c.file);
+    if (c.exitStatus < 0) {
+      EXPECT_FALSE(line.answer);
+      continue;
+    }
+    ASSERT_TRUE(line.answer);
+    EXPECT_EQ(line.answer->exitStatus, c.exitStatus);
+    EXPECT_EQ(line.answer->isError, c.exitStatus != 0);
+    const std::string& text = line.answer->text;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    if (line.answer->isError) {
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
+    }
+  }
+}
+
+TEST(ViewerCommandLine, VersionNamesTheProgramTheCopyrightAndTheLicence) {
+  for (const char* program : {"quindle", "cutseq"}) {
+    EXPECT_EQ(VersionText(program), std::string(program) +
+                                        " " QUINDLE_VERSION
+                                        "\nCopyright (c) 2027 The Quindle developers\n"
+                                        "Quindle is free software under the MIT licence; it "
+                                        "comes with no warranty.");
+  }
+  const ViewerCommandLine version = ParseViewerCommandLine(std::vector<fs::path>{"--version"});
+  ASSERT_TRUE(version.answer);
+  EXPECT_EQ(version.answer->text, VersionText("quindle") + "\n");
+  const ViewerCommandLine help = ParseViewerCommandLine(std::vector<fs::path>{"--help"});
+  ASSERT_TRUE(help.answer);
+  for (const char* option : {"\n  --help ", "\n  --version ", "\n  -- "}) {
+    EXPECT_NE(help.answer->text.find(option), std::string::npos) << option;
+  }
+}
+
 }  // namespace quindle::testing

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +64,71 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
+// What a run of the program gave on its standard output and error, each a pipe of the test's.
+struct PipedRun {
+  std::optional<DWORD> exitStatus;  // none: it still ran after the wait, and was ended
+  std::string out;
+  std::string err;
+};
+
+// What a pipe holds once its writer has ended. Not read to its end: under Wine a process that the
+// program's start brings up may hold the writing end after the program has gone.
+std::string ReadWhatThePipeHolds(HANDLE pipe) {
+  std::string bytes;
+  DWORD available = 0;
+  while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    std::string piece(available, '\0');
+    DWORD got = 0;
+    if (!::ReadFile(pipe, piece.data(), available, &got, nullptr)) break;
+    bytes.append(piece, 0, got);
+  }
+  return bytes;
+}
+
+PipedRun RunWithPipes(const fs::path& program, const std::vector<std::wstring>& arguments) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+  if (!::CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
+      !::CreatePipe(&errRead, &errWrite, &inheritable, 0)) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  std::wstring commandLine = CommandLineOf(program, arguments);
+  PROCESS_INFORMATION process{};
+  const bool started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process) != 0;
+  ::CloseHandle(outWrite);
+  ::CloseHandle(errWrite);
+  PipedRun run;
+  if (started) {
+    ::CloseHandle(process.hThread);
+    // The answers are a few lines, far less than a pipe holds, so the program never waits on
+    // them.
+    if (::WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
+      DWORD status = 0;
+      ::GetExitCodeProcess(process.hProcess, &status);
+      run.exitStatus = status;
+    } else {
+      ::TerminateProcess(process.hProcess, 99);
+    }
+    ::CloseHandle(process.hProcess);
+    run.out = ReadWhatThePipeHolds(outRead);
+    run.err = ReadWhatThePipeHolds(errRead);
+  } else {
+    ADD_FAILURE() << "the program did not start";
+  }
+  ::CloseHandle(outRead);
+  ::CloseHandle(errRead);
+  return run;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void UseSampleObjectIds() {
@@ -71,11 +137,14 @@ class ProgramTest : public ::testing::Test {
     settings.SetObjectIdFile(file);
   }
 
-  // The program, copied into the test's folder and started there.
-  std::unique_ptr<ViewerProcess> Start() {
+  // The program, copied into the test's folder and started there with arguments.
+  std::unique_ptr<ViewerProcess> Start(const std::vector<std::wstring>& arguments = {}) {
+    return std::make_unique<ViewerProcess>(CopyOfTheProgram(), folder.path(), arguments);
+  }
+  fs::path CopyOfTheProgram() {
     const fs::path program = folder / "quindle.exe";
-    fs::copy_file(fs::path(QUINDLE_VIEWER_PATH), program);
-    return std::make_unique<ViewerProcess>(program, folder.path());
+    if (!fs::exists(program)) fs::copy_file(fs::path(QUINDLE_VIEWER_PATH), program);
+    return program;
   }
 
   TempDir folder;
@@ -143,6 +212,168 @@ TEST_F(ProgramTest, AClosedWindowEndsWithStatusZero) {
 
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(viewer->ExitStatus(), 0u);
+}
+
+// A file on the command line takes the open dialog's place: the first thing the program shows is
+// the header message, and the window then lists the file's rows. Names outside Windows-1252 and
+// names relative to the current folder are taken as the dialog would give them.
+TEST_F(ProgramTest, AGivenFileIsOpenedWithoutTheOpenDialog) {
+  UseSampleObjectIds();
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::wstring argument;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"a package by its full name outside Windows-1252", data / L"caf\u00e9 \u4e2d.pak",
+       (data / L"caf\u00e9 \u4e2d.pak").wstring(), 30},
+      {"a plain table by a name relative to the current folder", folder / "cutseq.bin",
+       L"cutseq.bin", 44},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool package = c.rows == 30;
+    WriteFileBytes(c.file, package ? PackageOf(SampleTable(), 9) : SampleTable());
+    const fs::path scratch = folder / "CutSeq.bin.tmp";
+    const std::string scratchBefore = fs::exists(scratch) ? ReadFileBytes(scratch) : "(none)";
+    const auto viewer = Start({c.argument});
+    ASSERT_TRUE(viewer->started());
+    const std::optional<HWND> header = WaitForDialog(viewer->id());
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(ReadOpenDialog(*header).isOpenDialog);
+    const MessageBoxView shown = ReadMessageBox(*header);
+    EXPECT_EQ(shown.title, L"Quindle");
+    EXPECT_EQ(shown.text.substr(0, 11), L"Cutseq.bin\n");
+    PressEnter(*header);
+    HWND window = viewer->Window();
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::wstring> rows = ListRows(ListOf(window, 0));
+    ASSERT_EQ(rows.size(), c.rows);
+    EXPECT_EQ(rows[0], L"CutScene 1");
+    EXPECT_EQ(rows[1], L"Empty");
+    const Bytes table = SampleTable();
+    // A package's table goes to the scratch file; a plain table leaves it as it was.
+    EXPECT_EQ(fs::exists(scratch) ? ReadFileBytes(scratch) : "(none)",
+              package ? std::string(table.begin(), table.end()) : scratchBefore);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer->ExitStatus(), 0u);
+  }
+}
+
+// --help and --version are answered on the standard output that the program was given, and a
+// wrong command line in one line on its standard error with status 2; no window shows.
+TEST_F(ProgramTest, TheCommandLineIsAnsweredOnTheStandardHandlesItWasGiven) {
+  struct Case {
+    std::vector<std::wstring> arguments;
+    DWORD exitStatus;
+    std::string firstLine;
+  };
+  const std::string hint = " (quindle --help shows the usage)";
+  const Case cases[] = {
+      {{L"--help"}, 0, "Usage: quindle [FILE]"},
+      {{L"--version"}, 0, "quindle " QUINDLE_VERSION},
+      {{L"a.bin", L"b.bin"}, 2, "quindle: one FILE at most, and \"b.bin\" is a second" + hint},
+      // "/x" is a file's name, never an option.
+      {{L"a.bin", L"/x"}, 2, "quindle: one FILE at most, and \"/x\" is a second" + hint},
+      {{L"--bogus"}, 2, "quindle: unknown option \"--bogus\"" + hint},
+  };
+  const fs::path program = CopyOfTheProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstLine);
+    const PipedRun run = RunWithPipes(program, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    const std::string& answer = c.exitStatus == 0 ? run.out : run.err;
+    EXPECT_EQ(c.exitStatus == 0 ? run.err : run.out, "");
+    EXPECT_EQ(answer.substr(0, answer.find('\n')), c.firstLine);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer.back(), '\n');
+    if (c.exitStatus != 0) {
+      EXPECT_EQ(answer.find('\n'), answer.size() - 1) << "one line";
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder / "CutSeq.bin.tmp"));
+}
+
+// Started with no standard handles and no console to reach, as from Explorer or a shortcut, the
+// program shows its answer in a message box, and ends with the answer's status once it is read.
+TEST_F(ProgramTest, WithoutAStreamToAnswerOnTheAnswerIsAMessageBox) {
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(console);
+    GTEST_SKIP() << "this test has a console, which the program's answer goes to "
+                    "(FromAPromptTheAnswerGoesToItsConsole)";
+  }
+  struct Case {
+    std::wstring argument;
+    DWORD exitStatus;
+    std::wstring firstLine;
+  };
+  const Case cases[] = {
+      {L"--version", 0, L"quindle " + fs::path(QUINDLE_VERSION).wstring()},
+      {L"--bogus", 2, L"quindle: unknown option \"--bogus\" (quindle --help shows the usage)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.argument).string());
+    const auto viewer = Start({c.argument});
+    ASSERT_TRUE(viewer->started());
+    const std::optional<HWND> box = WaitForDialog(viewer->id());
+    ASSERT_TRUE(box);
+    const MessageBoxView shown = ReadMessageBox(*box);
+    EXPECT_EQ(shown.title, L"Quindle");
+    EXPECT_EQ(shown.text.substr(0, shown.text.find(L'\n')), c.firstLine);
+    EXPECT_EQ(shown.buttons, std::vector<std::wstring>{L"OK"});
+    PressEnter(*box);
+    EXPECT_EQ(viewer->ExitStatus(), c.exitStatus);
+  }
+}
+
+// Started from a prompt, with no standard handles, the program writes its answer into the
+// prompt's console. The test's own console stands for the prompt's: it shows a screen buffer of
+// the test's, which the program reaches as the console's active one. Wine gives a console only to
+// a program started in a terminal, so ctest runs this once more in one (win32_console_tests).
+TEST_F(ProgramTest, FromAPromptTheAnswerGoesToItsConsole) {
+  const HANDLE shown =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE buffer =
+      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (shown == INVALID_HANDLE_VALUE || buffer == INVALID_HANDLE_VALUE) {
+    if (shown != INVALID_HANDLE_VALUE) ::CloseHandle(shown);
+    if (std::getenv("QUINDLE_CONSOLE_REQUIRED") != nullptr) {
+      FAIL() << "no console, where the run was to give one";
+    }
+    GTEST_SKIP() << "this test has no console: Wine gives one only to a program started in a "
+                    "terminal, and ctest runs it again in one (win32_console_tests)";
+  }
+  ::SetConsoleActiveScreenBuffer(buffer);
+  const auto viewer = Start({L"--version"});
+  ASSERT_TRUE(viewer->started());
+  const std::optional<DWORD> status = viewer->ExitStatus();
+  ::SetConsoleActiveScreenBuffer(shown);
+
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(buffer, &info);
+  std::vector<std::wstring> lines;
+  // Rows as wide as the buffer is, whatever width it took.
+  const auto width = static_cast<DWORD>(info.dwSize.X);
+  for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+    std::wstring line(width, L' ');
+    DWORD got = 0;
+    ::ReadConsoleOutputCharacterW(buffer, line.data(), width, {0, row}, &got);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    lines.push_back(line);
+  }
+  ::CloseHandle(buffer);
+  ::CloseHandle(shown);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(lines,
+            (std::vector<std::wstring>{
+                L"quindle " + fs::path(QUINDLE_VERSION).wstring(),
+                L"Copyright (c) 2027 The Quindle developers",
+                L"Quindle is free software under the MIT licence; it comes with no warranty."}));
 }
 
 TEST(ViewerResources, TheProgramCarriesItsManifestIconAndVersion) {

@@ -4,11 +4,22 @@
 
 namespace quindle::testing {
 
-ViewerProcess::ViewerProcess(const std::filesystem::path& program,
-                             const std::filesystem::path& folder) {
+std::wstring CommandLineOf(const std::filesystem::path& program,
+                           const std::vector<std::wstring>& arguments) {
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+  for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
+  return commandLine;
+}
+
+ViewerProcess::ViewerProcess(const std::filesystem::path& program,
+                             const std::filesystem::path& folder,
+                             const std::vector<std::wstring>& arguments) {
+  std::wstring commandLine = CommandLineOf(program, arguments);
+  // No standard handles, as a start from Explorer or a shortcut gives none (Wine would hand on
+  // its own otherwise).
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
   started_ =
       ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &startup, &process_) != 0;

@@ -16,9 +16,11 @@ namespace quindle::testing {
 
 class ViewerProcess {
  public:
-  // Starts program in folder (the current folder where empty).
+  // Starts program in folder (the current folder where empty), with arguments on its command
+  // line and no standard handles.
   explicit ViewerProcess(const std::filesystem::path& program,
-                         const std::filesystem::path& folder = {});
+                         const std::filesystem::path& folder = {},
+                         const std::vector<std::wstring>& arguments = {});
   // Ends a program that still runs, as after a test that failed half-way, unless detached.
   ~ViewerProcess();
   ViewerProcess(const ViewerProcess&) = delete;
@@ -42,6 +44,11 @@ class ViewerProcess {
   bool started_ = false;
   bool detached_ = false;
 };
+
+// A command line of program and arguments, each quoted, as the C run-time reads it back (for
+// arguments without quotes and without a backslash at their end).
+std::wstring CommandLineOf(const std::filesystem::path& program,
+                           const std::vector<std::wstring>& arguments);
 
 // The list boxes of a window in the order of their making: the cut-scenes, then the actors.
 HWND ListOf(HWND window, int index);
