@@ -162,8 +162,9 @@ std::string NameOf(const ObjectRowOf& rowOf, std::int16_t objectSlot) {
   return row ? " " + QuotedText(*row) : std::string();
 }
 
+// People count actors from 1, as they count cut-scenes; the index is the list's, from 0.
 std::string ActorText(int cutScene, std::size_t index) {
-  return "cut-scene " + std::to_string(cutScene) + ": actor " + std::to_string(index);
+  return "cut-scene " + std::to_string(cutScene) + ": actor " + std::to_string(index + 1);
 }
 
 // "frameOffset 60, objectSlot 11, meshCount 4"

@@ -63,7 +63,8 @@ struct PresenceChanged {
 };
 
 // Actor lists are compared index by index: the entries at the same index that differ, then
-// the entries that only the longer list holds, added at its end or removed from it.
+// the entries that only the longer list holds, added at its end or removed from it. The index
+// counts from 0, as the list does; descriptions count actors from 1.
 struct ActorChanged {
   int cutScene = 0;
   std::size_t index = 0;
@@ -130,12 +131,12 @@ struct ActorNaming {
 // The difference as one line of output, in UTF-8, texts in double quotes with control
 // characters escaped. An actor is named as its own table names it: an added one as b does, a
 // removed one as a does, a changed one as a does unless its slot changed, when each slot is
-// named by its own side:
+// named by its own side. Actors are counted from 1 (index 0 is "actor 1"):
 //   header "CUTSEQ01" -> "CUTSEQ02"
 //   cut-scene 7: frameCount 120 -> 130
 //   cut-scene 7: became Empty (actorCount 2 -> 0)
-//   cut-scene 3: actor 1 changed: objectSlot 8 "Beekeeper" -> 12 "Paper Kite"
-//   cut-scene 3: actor 2 "Well Bucket" added: frameOffset 60, objectSlot 11, meshCount 4
+//   cut-scene 3: actor 2 changed: objectSlot 8 "Beekeeper" -> 12 "Paper Kite"
+//   cut-scene 3: actor 3 "Well Bucket" added: frameOffset 60, objectSlot 11, meshCount 4
 //   uncovered bytes 400..463 differ
 std::string DescribeTableDifference(const TableDifference& difference,
                                     const ActorNaming& naming = {});

@@ -131,13 +131,13 @@ std::vector<DifferenceCase> DifferenceCases() {
   zeroStretchChanged[kFixtureEnd + 20] = 1;
 
   const std::string removedActors[] = {
-      "cut-scene 3: actor 0 removed: frameOffset 30000, objectSlot 21, meshCount 4",
-      "cut-scene 3: actor 1 removed: frameOffset 30010, objectSlot 22, meshCount 5",
-      "cut-scene 3: actor 2 removed: frameOffset 30020, objectSlot 23, meshCount 6"};
+      "cut-scene 3: actor 1 removed: frameOffset 30000, objectSlot 21, meshCount 4",
+      "cut-scene 3: actor 2 removed: frameOffset 30010, objectSlot 22, meshCount 5",
+      "cut-scene 3: actor 3 removed: frameOffset 30020, objectSlot 23, meshCount 6"};
   const std::string addedActors[] = {
-      "cut-scene 3: actor 0 added: frameOffset 30000, objectSlot 21, meshCount 4",
-      "cut-scene 3: actor 1 added: frameOffset 30010, objectSlot 22, meshCount 5",
-      "cut-scene 3: actor 2 added: frameOffset 30020, objectSlot 23, meshCount 6"};
+      "cut-scene 3: actor 1 added: frameOffset 30000, objectSlot 21, meshCount 4",
+      "cut-scene 3: actor 2 added: frameOffset 30010, objectSlot 22, meshCount 5",
+      "cut-scene 3: actor 3 added: frameOffset 30020, objectSlot 23, meshCount 6"};
 
   return {
       {"the same bytes", {fixture}, {fixture}, {}},
@@ -181,19 +181,19 @@ std::vector<DifferenceCase> DifferenceCases() {
          r.actorEntries[1].objectSlot = 40;
          r.actorEntries[1].meshCount = 9;
        })},
-       {"cut-scene 3: actor 0 changed: frameOffset 30000 -> -5",
-        "cut-scene 3: actor 1 changed: objectSlot 22 -> 40, meshCount 5 -> 9"}},
+       {"cut-scene 3: actor 1 changed: frameOffset 30000 -> -5",
+        "cut-scene 3: actor 2 changed: objectSlot 22 -> 40, meshCount 5 -> 9"}},
       {"an actor added",
        {fixture},
        {withActor},
        {"cut-scene 3: actorCount 3 -> 4",
-        "cut-scene 3: actor 3 added: frameOffset 7, objectSlot -1, meshCount 1",
+        "cut-scene 3: actor 4 added: frameOffset 7, objectSlot -1, meshCount 1",
         "fileLength 496 -> 504"}},
       {"an actor removed",
        {withActor},
        {fixture},
        {"cut-scene 3: actorCount 4 -> 3",
-        "cut-scene 3: actor 3 removed: frameOffset 7, objectSlot -1, meshCount 1",
+        "cut-scene 3: actor 4 removed: frameOffset 7, objectSlot -1, meshCount 1",
         "fileLength 504 -> 496"}},
       {"a cut-scene that became Empty",
        {fixture},
@@ -288,13 +288,13 @@ TEST(CompareTableModels, ComparesTheModelsFieldByFieldWithoutTheirBytes) {
   EXPECT_EQ(
       Lines(CompareTableModels(opened, edited)),
       (std::vector<std::string>{
-          "cut-scene 1: actorCount 2 -> 1", "cut-scene 1: actor 0 changed: objectSlot 7 -> -1",
-          "cut-scene 1: actor 1 removed: frameOffset 10010, objectSlot 8, meshCount 3",
+          "cut-scene 1: actorCount 2 -> 1", "cut-scene 1: actor 1 changed: objectSlot 7 -> -1",
+          "cut-scene 1: actor 2 removed: frameOffset 10010, objectSlot 8, meshCount 3",
           "cut-scene 7: became present (actorCount 0 -> 1)", "cut-scene 7: frameCount 0 -> 107",
           "cut-scene 7: values[0] 0 -> 7001", "cut-scene 7: values[1] 0 -> 7002",
           "cut-scene 7: values[2] 0 -> 7003", "cut-scene 7: values[3] (sound track) 0 -> 7004",
           "cut-scene 7: values[4] 0 -> 7005",
-          "cut-scene 7: actor 0 added: frameOffset 70000, objectSlot 49, meshCount 8",
+          "cut-scene 7: actor 1 added: frameOffset 70000, objectSlot 49, meshCount 8",
           "cut-scene 44: recordOffset 0 -> 1000"}));
 }
 
@@ -317,11 +317,11 @@ TEST(DescribeTableDifference, NamesActorsObjectsInTheirOwnTablesVersion) {
   EXPECT_EQ(
       Lines(differences, naming),
       (std::vector<std::string>{
-          "cut-scene 3: actor 1 changed: objectSlot 21 \"four-21\" -> 22",
-          "cut-scene 3: actor 2 \"four-21\" changed: frameOffset 0 -> 5",
-          R"(cut-scene 3: actor 3 "five\t40" added: frameOffset 7, objectSlot 40, meshCount 0)",
-          "cut-scene 3: actor 4 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
-          "cut-scene 3: actor 5 added: frameOffset 7, objectSlot 22, meshCount 1",
+          "cut-scene 3: actor 2 changed: objectSlot 21 \"four-21\" -> 22",
+          "cut-scene 3: actor 3 \"four-21\" changed: frameOffset 0 -> 5",
+          R"(cut-scene 3: actor 4 "five\t40" added: frameOffset 7, objectSlot 40, meshCount 0)",
+          "cut-scene 3: actor 5 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
+          "cut-scene 3: actor 6 added: frameOffset 7, objectSlot 22, meshCount 1",
       }));
 }
 
