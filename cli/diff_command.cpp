@@ -106,10 +106,10 @@ struct Comparison {
   std::vector<TableDifference> differences;
 };
 
-Result<Comparison, ToolFailure> CompareFiles(const DiffOptions& options) {
-  auto a = ReadCutSceneInput(options.a);
+Result<Comparison, ToolFailure> CompareFiles(const DiffOptions& options, std::ostream& err) {
+  auto a = ReadCutSceneInput(options.a, err);
   if (!a) return a.error();
-  auto b = ReadCutSceneInput(options.b);
+  auto b = ReadCutSceneInput(options.b, err);
   if (!b) return b.error();
   Comparison comparison{std::move(a).value(), std::move(b).value(), {}};
   auto differences = CompareTables({*comparison.a.data, comparison.a.table},
@@ -125,7 +125,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, names.error());
     return kExitCannotCompare;
   }
-  auto compared = CompareFiles(options);
+  auto compared = CompareFiles(options, err);
   if (!compared) {
     ReportFailure(err, compared.error());
     return kExitCannotCompare;

@@ -41,6 +41,10 @@ void ReportFailure(std::ostream& err, const ToolFailure& failure) {
   ReportError(err, DescribeToolFailure(failure));
 }
 
+void ReportWarning(std::ostream& err, std::string_view message) {
+  ReportError(err, "warning: " + std::string(message));
+}
+
 void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command) {
   ReportError(err, std::string(message) + " (" + std::string(command) + " --help shows the usage)");
 }

@@ -16,7 +16,7 @@
 namespace quindle::cli {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // a file cannot be read or written; check found something
+inline constexpr int kExitFailure = 1;  // a file cannot be read or written
 inline constexpr int kExitUsage = 2;    // the command line is wrong
 
 // An output that names the input being read: the tool never changes its inputs.
@@ -34,6 +34,8 @@ std::string DescribeToolFailure(const ToolFailure& failure);
 // The tool's one way of reporting: "cutseq: " and the message as one line on err.
 void ReportError(std::ostream& err, std::string_view message);
 void ReportFailure(std::ostream& err, const ToolFailure& failure);
+// Something the command went on from, as one line: "cutseq: warning: " and the message.
+void ReportWarning(std::ostream& err, std::string_view message);
 // A wrong command line, with the command whose --help shows the usage ("cutseq list").
 void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command);
 

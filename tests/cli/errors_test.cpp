@@ -58,7 +58,8 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.arguments.front() + " " + each.missing.filename().string());
     const CutseqRun run = RunCutseq(each.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    // check's failures end with 2, since its 1 says that it found something.
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     EXPECT_EQ(run.out, "");
     ExpectOneErrorLine(run);
     EXPECT_THAT(run.err, HasSubstr(each.reason));
@@ -108,7 +109,7 @@ TEST(CutseqErrors, PathsWithControlCharactersStayOnOneLine) {
   for (const auto& each : cases) {
     SCOPED_TRACE(::testing::PrintToString(each.arguments));
     const CutseqRun run = RunCutseq(each.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     ExpectOneErrorLine(run);
     EXPECT_THAT(run.err, HasSubstr(shown + "/" + each.named));
   }

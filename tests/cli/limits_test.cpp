@@ -115,10 +115,12 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
        {"list", huge},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+      // check's 1 says that it found something; its failures end with 2.
       {"check of a package of 2 GiB",
        {"check", huge},
        1024 * kMiB,
-       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes",
+       2},
       // diff's 1 says that the two differ; its failures end with 2.
       {"diff of a package of 2 GiB",
        {"diff", huge, huge},
@@ -180,8 +182,8 @@ TEST(CutseqLargeFiles, ADeclaredSizeOfZerosIsWrittenAsAHole) {
   Bytes package{0, 0, 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00};  // a stream cut short
   for (std::size_t i = 0; i < 4; ++i) package[i] = static_cast<std::uint8_t>(declared >> (8 * i));
   WriteFileBytes(dir / "tiny.pak", package);
-  const CutseqRun run =
-      RunCutseq({"unpack", (dir / "tiny.pak").string(), "-o", (dir / "big.bin").string()});
+  const CutseqRun run = RunCutseq({"unpack", (dir / "tiny.pak").string(), "-o",
+                                   (dir / "big.bin").string(), "--as-viewer-reads"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fs::file_size(dir / "big.bin"), declared);
   std::ifstream table(dir / "big.bin", std::ios::binary);

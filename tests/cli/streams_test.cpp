@@ -41,9 +41,10 @@ class StreamsTest : public ::testing::Test {
     tableBytes = builder.bytes();
     packageBytes = testing::PackageOf(tableBytes, 9);
     WriteFileBytes(table, tableBytes);
+    WriteFileBytes(package, packageBytes);
     Bytes trailing = packageBytes;
     trailing.insert(trailing.end(), {1, 2, 3});
-    WriteFileBytes(package, trailing);
+    WriteFileBytes(trailingPackage, trailing);
     testing::ObjectIdFileContent content;
     content.objectNames[5 - 1] = {"Ferry Bell", "Mill Wheel", "Loom"};
     objectBytes = testing::ObjectIdFileBytes(content);
@@ -76,6 +77,8 @@ class StreamsTest : public ::testing::Test {
   fs::path document = dir / "cutseq.json";
   fs::path packageDocument = dir / "package.json";
   fs::path pipedPackage = dir / "piped.pak";
+  // A package with bytes after its stream, which unpack writes only when told to.
+  fs::path trailingPackage = dir / "trailing.pak";
   Bytes tableBytes;
   Bytes packageBytes;
   std::string objectBytes;
@@ -194,6 +197,24 @@ TEST_F(StreamsTest, AnInputThroughAPipeReadsAsItsFileDoes) {
   EXPECT_EQ(ReadBytes(table), tableBytes);
   EXPECT_EQ(ReadFileBytes(package), packageText);
   EXPECT_EQ(ReadFileBytes(objects), objectBytes);
+
+  // Bytes after the stream are read through the pipe too, and warned of as from the file.
+  const std::string trailingText = ReadFileBytes(trailingPackage);
+  const CutseqRun fromFile =
+      RunCutseq({"unpack", trailingPackage.string(), "-o", "-", "--as-viewer-reads"},
+                CutseqStreams{.output = StandardOutput::Pipe});
+  const CutseqRun fromPipe =
+      RunCutseq({"unpack", kStandardInputPath, "-o", "-", "--as-viewer-reads"},
+                CutseqStreams{.pipedInput = trailingText, .output = StandardOutput::Pipe});
+  EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+  EXPECT_EQ(fromFile.out, Text(tableBytes));
+  EXPECT_EQ(fromPipe.out, Text(tableBytes));
+  EXPECT_EQ(fromFile.err, "cutseq: warning: " + trailingPackage.string() +
+                              ": package: 3 bytes follow the end of the compressed stream; they "
+                              "are ignored\n");
+  EXPECT_EQ(fromPipe.err, Replaced(fromFile.err, trailingPackage.string(), kStandardInputShown));
+  EXPECT_EQ(ReadFileBytes(trailingPackage), trailingText);
 }
 
 TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
@@ -224,7 +245,8 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
     SCOPED_TRACE(::testing::PrintToString(each.arguments));
     const CutseqRun run = RunCutseq(each.arguments);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1);
+    // check's failures end with 2, since its 1 says that it found something.
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_THAT(run.err,
