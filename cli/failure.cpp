@@ -17,7 +17,11 @@ std::string Describe(const CutSceneFileFailure& failure) {
 }
 
 std::string Describe(const ObjectIdFailure& failure) {
-  std::string description = ObjectIdMessage(failure.code);
+  // The loader's message names the file the viewer reads; the tool names the one it was given,
+  // which a file that cannot be opened names in its detail already.
+  std::string description = failure.code == ObjectIdError::ReadError && !failure.path.empty()
+                                ? "Error reading " + PathText(failure.path)
+                                : ObjectIdMessage(failure.code);
   if (!failure.detail.empty()) description += " (" + failure.detail + ")";
   return description;
 }
