@@ -95,7 +95,10 @@ struct DifferenceJson {
     return Json{{"kind", "fileLength"}, {"a", d.a}, {"b", d.b}};
   }
   Json operator()(const UncoveredBytesDiffer& d) const {
-    return Json{{"kind", "uncoveredBytes"}, {"first", d.first}, {"last", d.last}};
+    return Json{{"kind", "uncoveredBytes"},
+                {"first", d.first},
+                {"last", d.last},
+                {"differing", d.differing}};
   }
 };
 

@@ -177,8 +177,9 @@ std::vector<DiffCase> DiffCases() {
        Table().Patch(424, Bytes{1, 2, 3, 4, 5}).bytes(),
        "b.bin",
        Table().Patch(424, Bytes{1, 0, 3, 0, 0}).Patch(440, Bytes{6}).bytes(),
-       {"fileLength 429 -> 441", "uncovered byte 425 differs", "uncovered bytes 427..440 differ"},
-       {"fileLength", "uncoveredBytes", "uncoveredBytes"}},
+       // Differing bytes near each other are one stretch, with how many of its bytes differ.
+       {"fileLength 429 -> 441", "uncovered bytes 425..440 differ (15 of 16)"},
+       {"fileLength", "uncoveredBytes"}},
   };
 }
 
@@ -212,6 +213,14 @@ TEST_F(DiffTest, JsonHoldsTheSameDifferencesAsTheText) {
       kinds.push_back(difference.at("kind"));
     EXPECT_EQ(kinds, each.kinds);
   }
+  // A stretch of uncovered bytes holds its range and how many of its bytes differ.
+  const std::vector<DiffCase> cases = DiffCases();
+  const DiffCase& uncovered = cases.back();
+  ASSERT_EQ(uncovered.name, std::string("bytes that no read covers"));
+  const CutseqRun run =
+      Diff(uncovered.fileA, uncovered.a, uncovered.fileB, uncovered.b, {"--json"});
+  EXPECT_EQ(json::parse(run.out).at("differences").at(1),
+            json({{"kind", "uncoveredBytes"}, {"first", 425}, {"last", 440}, {"differing", 15}}));
 }
 
 TEST_F(DiffTest, JsonGivesBothValuesOfEachDifference) {

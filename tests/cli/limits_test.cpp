@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cutscene/table_diff.h"
 #include "cutscene/table_image.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
@@ -83,12 +84,13 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
   WriteFileBytes(huge, testing::WithDeclaredSize(
                            testing::PackageOf(testing::SampleTable(2, 1).bytes()), INT32_MAX));
   WriteFileBytes(dir / "long.json", DocumentOfLength(INT32_MAX).dump());
-  // Two files of 4 MiB that differ in every other byte: two million differences to hold.
+  // Two files of 32 MiB that differ in every 18th byte, too far apart to be one stretch of
+  // differing bytes: nearly two million differences to hold.
   const std::string zeds = (dir / "zeds.bin").string();
   const std::string striped = (dir / "striped.bin").string();
-  WriteFileBytes(zeds, std::string(4 * kMiB, 'Z'));
-  std::string stripes(4 * kMiB, 'Z');
-  for (std::size_t at = 1; at < stripes.size(); at += 2) stripes[at] = 'Y';
+  WriteFileBytes(zeds, std::string(32 * kMiB, 'Z'));
+  std::string stripes(32 * kMiB, 'Z');
+  for (std::size_t at = 1; at < stripes.size(); at += kNearbyDifferingBytes + 2) stripes[at] = 'Y';
   WriteFileBytes(striped, stripes);
   const std::string out = (dir / "out").string();
   const struct {

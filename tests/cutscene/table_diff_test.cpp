@@ -120,6 +120,13 @@ std::vector<DifferenceCase> DifferenceCases() {
   Bytes cutChanged = cut;
   cutChanged.back() ^= 0x10;
   Bytes zeroStretch = Appended(Fixture(), Bytes(40, 0));
+  // Every other byte of 32 after the records (offset 496 on) differs.
+  Bytes everyOther(32, 0);
+  for (std::size_t i = 0; i < everyOther.size(); i += 2) everyOther[i] = 1;
+  // Bytes 0 and 17 of the stretch after the records differ, 16 equal bytes between them, and
+  // byte 35, 17 equal bytes after that.
+  Bytes apart(40, 0);
+  apart[0] = apart[17] = apart[35] = 7;
   // A record of nothing but 0x01 bytes, read in place of those zero bytes.
   CutSceneRecord ones;
   ones.actorCount = ones.frameCount = 0x0101;
@@ -156,7 +163,7 @@ std::vector<DifferenceCase> DifferenceCases() {
        {fixture},
        {movedOver.bytes()},
        {"cut-scene 2: recordOffset 424 -> 496", "fileLength 496 -> 520",
-        "uncovered bytes 424..447 differ"}},
+        "uncovered bytes 424..447 differ (all 24)"}},
       {"an entry's second word",
        {fixture},
        {Fixture().SetEntry(2, kSecondRecord, 0xFFFFFFFFu).bytes()},
@@ -208,11 +215,19 @@ std::vector<DifferenceCase> DifferenceCases() {
       {"bytes after the records",
        {Appended(Fixture(), {1, 2, 3, 4})},
        {Appended(Fixture(), {1, 9, 9, 4})},
-       {"uncovered bytes 497..498 differ"}},
+       {"uncovered bytes 497..498 differ (all 2)"}},
       {"bytes that only the longer file holds, zero ones too",
        {fixture},
        {Appended(Fixture(), {0, 0, 5})},
-       {"fileLength 496 -> 499", "uncovered bytes 496..498 differ"}},
+       {"fileLength 496 -> 499", "uncovered bytes 496..498 differ (all 3)"}},
+      {"every other byte of a stretch",
+       {Appended(Fixture(), Bytes(32, 0))},
+       {Appended(Fixture(), everyOther)},
+       {"uncovered bytes 496..526 differ (16 of 31)"}},
+      {"differing bytes near each other and one farther away",
+       {Appended(Fixture(), Bytes(40, 0))},
+       {Appended(Fixture(), apart)},
+       {"uncovered bytes 496..513 differ (2 of 18)", "uncovered byte 531 differs"}},
       {"a byte inside a long stretch of zero bytes",
        {zeroStretch},
        {zeroStretchChanged},
@@ -224,7 +239,7 @@ std::vector<DifferenceCase> DifferenceCases() {
         "cut-scene 5: frameCount 0 -> 257", "cut-scene 5: values[0] 0 -> 16843009",
         "cut-scene 5: values[1] 0 -> 16843009", "cut-scene 5: values[2] 0 -> 16843009",
         "cut-scene 5: values[3] (sound track) 0 -> 16843009",
-        "cut-scene 5: values[4] 0 -> 16843009", "uncovered bytes 496..519 differ"}},
+        "cut-scene 5: values[4] 0 -> 16843009", "uncovered bytes 496..519 differ (all 24)"}},
       {"a byte of a field that the end of the file cuts",
        {cut},
        {cutChanged},

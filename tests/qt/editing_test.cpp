@@ -286,7 +286,7 @@ class EditingTest : public QObject {
                      "\"None\" -> 500 \"Last5\", meshCount -3 -> 0"
                      "\ncut-scene 1: actor 3 \"Last5\" removed: frameOffset 0, objectSlot 500, "
                      "meshCount 0"
-                     "\nuncovered bytes 404..405 differ"));
+                     "\nuncovered bytes 404..405 differ (all 2)"));
     QCOMPARE(FileContent(opened()), AsByteArray(SampleTable()));
 
     fixture_->messages.Press(0);  // Save
