@@ -130,7 +130,8 @@ using BuildOutput = std::variant<SparseBytes, Bytes>;
 
 Result<BuildOutput, BuildCommandFailure> Build(const BuildOptions& options) {
   if (IsInputFile(options.document, options.output)) {
-    return BuildCommandFailure(ToolFailure(OutputIsInput{options.output, "document"}));
+    return BuildCommandFailure(
+        ToolFailure(OutputIsInput{options.output, "document", options.document}));
   }
   auto text = ReadDocumentText(options.document);
   if (!text) return BuildCommandFailure(ToolFailure(text.error()));

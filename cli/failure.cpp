@@ -27,6 +27,9 @@ std::string Describe(const ObjectIdFailure& failure) {
 }
 
 std::string Describe(const OutputIsInput& failure) {
+  // In the words that cat has for standard output redirected onto its input.
+  if (IsStandardStream(failure.path))
+    return InputText(failure.input) + ": input file is output file";
   return "cannot write " + PathText(failure.path) + ": it is the " + failure.inputRole +
          " being read, and cutseq never changes its inputs";
 }

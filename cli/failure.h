@@ -21,8 +21,9 @@ inline constexpr int kExitUsage = 2;    // the command line is wrong
 
 // An output that names the input being read: the tool never changes its inputs.
 struct OutputIsInput {
-  std::filesystem::path path;
+  std::filesystem::path path;       // "-": standard output, which is a file of the input's
   std::string inputRole = "input";  // what the input is to the command, e.g. "document"
+  std::filesystem::path input;      // as given, "-" for standard input
 };
 
 // A cut-scene file that gives no table names it as ReportedInputPath does ("standard input").

@@ -72,7 +72,7 @@ std::optional<Bytes> UnpackInput(const ConversionOptions& options, std::ostream&
 // Whether the output is the input itself, which the tool never changes: then says so on err.
 bool RefusedAsOwnInput(const ConversionOptions& options, std::ostream& err) {
   if (!IsInputFile(options.input, options.output)) return false;
-  ReportFailure(err, OutputIsInput{options.output});
+  ReportFailure(err, OutputIsInput{options.output, "input", options.input});
   return true;
 }
 

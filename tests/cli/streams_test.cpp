@@ -303,6 +303,47 @@ TEST_F(StreamsTest, AnOutputThatStandardInputComesFromIsRefused) {
   EXPECT_EQ(ReadBytes(other), packageBytes);
 }
 
+// "cutseq unpack a.pak -o - >> a.pak" would append to the package that it reads: standard
+// output appended onto the input, under its name, another name or as standard input, is refused
+// as cat refuses it, and the input stays as it was; appended onto another file, it is written.
+TEST_F(StreamsTest, AStandardOutputAppendedOntoTheInputIsRefused) {
+  const fs::path packageLink = dir / "package-link.pak";
+  fs::create_hard_link(package, packageLink);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<fs::path> inputFile;
+    fs::path appendedTo;
+    std::string named;  // the input as the message names it
+  } cases[] = {
+      {"unpack", {"unpack", package.string(), "-o", "-"}, {}, package, package.string()},
+      {"unpack, the file's other name",
+       {"unpack", package.string(), "-o", "-"},
+       {},
+       packageLink,
+       package.string()},
+      {"pack", {"pack", table.string(), "-o", "-"}, {}, table, table.string()},
+      {"pack from standard input", {"pack", "-", "-o", "-"}, table, table, "standard input"},
+      {"build", {"build", Document().string(), "-o", "-"}, {}, document, document.string()},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::string before = ReadFileBytes(each.appendedTo);
+    const CutseqRun run =
+        RunCutseq(each.arguments,
+                  CutseqStreams{.inputFile = each.inputFile, .appendedOutput = each.appendedTo});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cutseq: " + each.named + ": input file is output file\n");
+    EXPECT_EQ(ReadFileBytes(each.appendedTo), before);
+  }
+  const fs::path other = dir / "other.bin";
+  WriteFileBytes(other, std::string("old"));
+  const CutseqRun unpacked =
+      RunCutseq({"unpack", package.string(), "-o", "-"}, CutseqStreams{.appendedOutput = other});
+  EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  EXPECT_EQ(ReadFileBytes(other), "old" + Text(tableBytes));
+}
+
 TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {
   testing::TableBuilder large = testing::FullTable();
   Bytes tail(300'000);
