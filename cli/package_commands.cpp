@@ -1,3 +1,4 @@
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/io.h"
+#include "common/text.h"
 #include "cutscene/cutscene_file.h"
 #include "cutscene/pak.h"
 
@@ -76,6 +78,24 @@ bool RefusedAsOwnInput(const ConversionOptions& options, std::ostream& err) {
   return true;
 }
 
+// A level as zlib counts them, in the words that a level out of range is refused with.
+CLI::Validator CompressionLevel() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int level = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+        if (error != std::errc() || end != text.data() + text.size()) {
+          return "a level is a whole number from " + std::to_string(kLowestPackLevel) + " to " +
+                 std::to_string(kHighestPackLevel) + ", not \"" + PathText(text) + "\"";
+        }
+        if (level < kLowestPackLevel || level > kHighestPackLevel) {
+          return DescribePakFailure(PakLevelOutOfRange{level});
+        }
+        return {};
+      },
+      std::to_string(kLowestPackLevel) + ".." + std::to_string(kHighestPackLevel));
+}
+
 }  // namespace
 
 int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err) {
@@ -131,7 +151,7 @@ void AddPackCommand(CLI::App& app, CommandRun& run) {
   AddPathOption(*command, "-o,--output", options->output, "package to write, - for standard output")
       ->required();
   command->add_option("--level", options->level, "zlib compression level")
-      ->check(CLI::Range(0, 9))
+      ->check(CompressionLevel())
       ->capture_default_str();
   command->callback([options, &run] { run.exitCode = RunPack(*options, run.out, run.err); });
 }
