@@ -169,10 +169,9 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       "added, removed or changed (actor lists are compared index by index; with --objects "
       "named from each file's game version; counted from 1, the JSON's index from 0), the "
       "file's length, and bytes that no read covers but that differ, one line for each stretch "
-      "of nearby ones with how many of its bytes differ. Exits with 0 when the two are the same, 1 "
-      "when they differ, and "
-      "2 when a file cannot be read or the command line is wrong (the other commands exit with "
-      "1 for a failure).");
+      "of nearby ones with how many of its bytes differ. Exits with 0 when the two are the "
+      "same, 1 when they differ, and 2 when a file cannot be read or the command line is wrong "
+      "(as check does; the other commands exit with 1 for a failure).");
   AddPathOption(*command, "A", options->a, "first table or package, - for standard input")
       ->required();
   AddPathOption(*command, "B", options->b, "second table or package, - for standard input")
