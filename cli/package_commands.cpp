@@ -53,18 +53,19 @@ std::optional<Bytes> UnpackInput(const ConversionOptions& options, std::ostream&
     return std::nullopt;
   }
   std::vector<std::string> damage = PackageDamage(*package.value());
-  // A package that gives no table at all fails as such, damaged or not.
-  auto unpacked = UnpackChosenPackage(ReportedInputPath(options.input), *package.value());
-  if (!unpacked) {
-    ReportFailure(err, unpacked.error());
-    return std::nullopt;
-  }
+  // Refused before its declared size is taken from memory: a plain table named ".pak" may
+  // declare a gigabyte.
   if (!damage.empty() && !options.asViewerReads) {
     const std::string refusal = InputText(options.input) + ": " + damage.back() +
                                 " (unpack writes it only with " + kAsViewerReadsOption + ")";
     damage.pop_back();
     WarnOfPackageDamage(err, options.input, damage);
     ReportError(err, refusal);
+    return std::nullopt;
+  }
+  auto unpacked = UnpackChosenPackage(ReportedInputPath(options.input), *package.value());
+  if (!unpacked) {
+    ReportFailure(err, unpacked.error());
     return std::nullopt;
   }
   WarnOfPackageDamage(err, options.input, damage);

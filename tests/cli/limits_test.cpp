@@ -109,8 +109,9 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
        {"build", (dir / "long.json").string(), "-o", out + ".pak"},
        1024 * kMiB,
        "cannot build the package: not enough memory to hold its table of 2147483647 bytes"},
+      // Its stream gives less than it declares, which unpack refuses unless told to go on.
       {"unpack of a package of 2 GiB",
-       {"unpack", huge, "-o", out},
+       {"unpack", huge, "-o", out, "--as-viewer-reads"},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
       {"list of a package of 2 GiB",
