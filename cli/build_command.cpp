@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "cli/commands.h"
+#include "cli/document_text.h"
 #include "cli/failure.h"
 #include "cli/path_option.h"
 #include "cli/table_document.h"
@@ -94,6 +95,19 @@ bool BuildsPackage(const BuildOptions& options) {
   return !IsStandardStream(options.output) && TableKindOf(options.output).isPackage;
 }
 
+// A warning on err where the output's name ends in ".pak" in other letter case, which the
+// viewer, like build, takes for a plain table, while a file system that ignores letter case
+// shows a package's name.
+void WarnOfPackageNameInOtherCase(const BuildOptions& options, std::ostream& err) {
+  if (options.kind != BuildKind::FromName || IsStandardStream(options.output)) return;
+  if (TableKindOf(options.output).isPackage) return;
+  const std::string extension = Utf8FromPath(options.output.extension());
+  if (LowerCaseText(extension) != ".pak") return;
+  ReportWarning(err, PathText(options.output) +
+                         " gets a plain table: only a name ending in \".pak\" in lower case gets "
+                         "a package, as the viewer reads it; --package writes one");
+}
+
 Result<Bytes, BuildCommandFailure> PackageOf(const TableImage& image, const SparseBytes& table) {
   if (auto refusal = RecordPastPackage(image.records)) return BuildCommandFailure(*refusal);
   auto package = PackBuiltTable(table);
@@ -116,10 +130,14 @@ using BuildOutput = std::variant<SparseBytes, Bytes>;
 
 Result<BuildOutput, BuildCommandFailure> Build(const BuildOptions& options) {
   if (IsInputFile(options.document, options.output)) {
-    return BuildCommandFailure(ToolFailure(OutputIsInput{options.output, "document"}));
+    return BuildCommandFailure(
+        ToolFailure(OutputIsInput{options.output, "document", options.document}));
   }
   auto text = ReadDocumentText(options.document);
   if (!text) return BuildCommandFailure(ToolFailure(text.error()));
+  if (auto decoded = DecodeDocument(text.value()); !decoded) {
+    return BuildCommandFailure(NamedDocumentFailure{options.document, decoded.error()});
+  }
   const std::string_view document(reinterpret_cast<const char*>(text.value().data()),
                                   text.value().size());
   auto image = ReadTableDocument(document);
@@ -147,6 +165,7 @@ int RunBuild(const BuildOptions& options, std::ostream& out, std::ostream& err) 
     ReportError(err, std::visit([](const auto& each) { return Describe(each); }, built.error()));
     return kExitFailure;
   }
+  WarnOfPackageNameInOtherCase(options, err);
   return std::visit(
       [&](const auto& bytes) { return WriteToolOutput(options.output, bytes, out, err); },
       built.value());

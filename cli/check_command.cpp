@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/cutscene_input.h"
 #include "cli/failure.h"
 #include "cli/findings.h"
+#include "cli/json_output.h"
 #include "cli/object_file.h"
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
@@ -17,11 +19,18 @@
 namespace quindle::cli {
 namespace {
 
-Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options) {
+// As grep ends: nothing found, something found, or the file could not be checked.
+constexpr int kExitNothingFound = kExitSuccess;
+constexpr int kExitFound = 1;
+constexpr int kExitCannotCheck = 2;
+
+Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options,
+                                                           std::ostream& err) {
   auto names = options.objects.LoadIfGiven();
   if (!names) return ToolFailure(names.error());
   auto input = OpenToolInput(options.file);
   if (!input) return ToolFailure(input.error());
+  WarnIfDocument(err, options.file, *input.value());
 
   // A package's stream is looked at before it is unpacked, from the same bytes: an input read
   // from a pipe cannot be read twice.
@@ -62,16 +71,20 @@ CheckOptions::CheckOptions(CLI::App& command)
     : objects(command, "object-ID file in which to look up each actor's slot") {}
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
-  auto findings = FindProblems(options);
+  auto findings = FindProblems(options, err);
   if (!findings) {
     ReportFailure(err, findings.error());
-    return kExitFailure;
+    return kExitCannotCheck;
   }
   const std::string name = InputText(options.file);
-  for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
-  if (findings.value().empty()) out << name << ": nothing to report\n";
-  const int outputStatus = FinishOutput(out, err);
-  return findings.value().empty() ? outputStatus : kExitFailure;
+  if (options.json) {
+    out << Json{{"file", name}, {"findings", findings.value()}}.dump(2) << '\n';
+  } else {
+    for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
+    if (findings.value().empty()) out << name << ": nothing to report\n";
+  }
+  if (FinishOutput(out, err) != kExitSuccess) return kExitCannotCheck;
+  return findings.value().empty() ? kExitNothingFound : kExitFound;
 }
 
 void AddCheckCommand(CLI::App& app, CommandRun& run) {
@@ -84,11 +97,15 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
       "slots without a name); for a package, a stream that is damaged, cut short, has a wrong "
       "check value, inflates to another size than declared or is followed by extra bytes, and "
       "records 31 to 44 that are not Empty, which the viewer does not show. Exits with 0 when "
-      "there is nothing to report, 1 when there is.");
+      "there is nothing to report, 1 when there is, and 2 when the file cannot be checked or "
+      "the command line is wrong.");
   auto options = std::make_shared<CheckOptions>(*command);
   AddPathOption(*command, "FILE", options->file, "cut-scene table or package, - for standard input")
       ->required();
+  command->add_flag("--json", options->json,
+                    "print one JSON object: the file and its findings, one text each");
   command->callback([options, &run] {
+    run.failureExitCode = kExitCannotCheck;
     options->objects.RefuseSharedStandardInput(options->file);
     run.exitCode = RunCheck(*options, run.out, run.err);
   });

@@ -39,6 +39,7 @@ struct CheckOptions {
   explicit CheckOptions(CLI::App& command);
   std::filesystem::path file;
   ObjectFileOption objects;
+  bool json = false;
 };
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
@@ -46,6 +47,9 @@ struct ConversionOptions {
   std::filesystem::path input;
   std::filesystem::path output;
   int level = kDefaultPackLevel;
+  // unpack: writes the table of a damaged package too, as the viewer reads it, where it is
+  // otherwise refused.
+  bool asViewerReads = false;
 };
 int RunUnpack(const ConversionOptions& options, std::ostream& out, std::ostream& err);
 int RunPack(const ConversionOptions& options, std::ostream& out, std::ostream& err);

@@ -3,10 +3,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/help_text.h"
+#include "cli/near_name.h"
 #include "common/text.h"
 #include "viewer/command_line.h"
 
@@ -50,21 +52,94 @@ std::optional<std::string> UnknownCommand(const CLI::App& parser) {
   return std::nullopt;
 }
 
+bool IsOptionWord(const std::string& word) {
+  return word.size() > 1 && word.starts_with('-');  // "-" alone is standard input
+}
+
+// The first word left over that looks like an option, which the command does not have.
+std::optional<std::string> UnknownOption(const CLI::App& parser) {
+  for (const std::string& word : parser.remaining()) {
+    if (IsOptionWord(word)) return word.substr(0, word.find('='));
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> CommandNames(const CLI::App& parser) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : parser.get_subcommands([](const CLI::App*) { return true; })) {
+    names.push_back(command->get_name());
+  }
+  return names;
+}
+
+std::vector<std::string> OptionNames(const CLI::App& parser) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : parser.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
 // Words of the command line are bytes, as paths are, and shown with the same escapes.
 std::string CommandLineText(const std::string& text) { return PathText(text); }
+
+std::string Quoted(const std::string& word) { return "\"" + CommandLineText(word) + "\""; }
+
+// "; did you mean "check"?" where one of names is near word.
+std::string Suggestion(const std::string& word, const std::vector<std::string>& names) {
+  const auto near = NearName(word, names);
+  return near ? "; did you mean " + Quoted(*near) + "?" : std::string();
+}
+
+// The parser's own message in the tool's words: "--objects: 1 required TEXT missing" says that
+// the option needs a value, "--table excludes --package" that the two cannot be given
+// together, and the words that no option or argument took are named one by one.
+std::string UsageMessage(const CLI::App& parser, const CLI::ParseError& error) {
+  const std::string message = CommandLineText(error.what());
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::size_t colon = message.find(": ");
+    if (colon != std::string::npos && message.ends_with(" missing")) {
+      return message.substr(0, colon) + " needs a value";
+    }
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+    constexpr std::string_view kExcludes = " excludes ";
+    const std::size_t at = message.find(kExcludes);
+    if (at != std::string::npos) {
+      return message.substr(0, at) + " and " + message.substr(at + kExcludes.size()) +
+             " cannot be given together";
+    }
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    const std::vector<std::string> extra = parser.remaining();
+    std::string words;
+    for (const std::string& word : extra) words += (words.empty() ? "" : ", ") + Quoted(word);
+    return (extra.size() == 1 ? "unexpected argument " : "unexpected arguments ") + words;
+  }
+  return message;
+}
 
 void ReportParseError(std::ostream& err, const CLI::App& app, const CLI::ParseError& error) {
   const ChosenCommand chosen = InnermostCommand(app);
   const std::string listing = " (" + chosen.name + " --help lists the commands)";
   if (const auto unknown = UnknownCommand(*chosen.parser)) {
-    ReportError(err, "unknown command \"" + CommandLineText(*unknown) + "\"" + listing);
+    ReportError(err, "unknown command " + Quoted(*unknown) +
+                         Suggestion(*unknown, CommandNames(*chosen.parser)) + listing);
+    return;
+  }
+  // A mistyped option leaves its value over as well: the option is what to name.
+  if (const auto option = UnknownOption(*chosen.parser)) {
+    ReportUsageError(
+        err, "unknown option " + Quoted(*option) + Suggestion(*option, OptionNames(*chosen.parser)),
+        chosen.name);
     return;
   }
   if (HasCommands(*chosen.parser) && chosen.parser->get_require_subcommand_min() > 0) {
     ReportError(err, "no command given" + listing);
     return;
   }
-  ReportUsageError(err, CommandLineText(error.what()), chosen.name);
+  ReportUsageError(err, UsageMessage(*chosen.parser, error), chosen.name);
 }
 
 }  // namespace

@@ -95,7 +95,10 @@ struct DifferenceJson {
     return Json{{"kind", "fileLength"}, {"a", d.a}, {"b", d.b}};
   }
   Json operator()(const UncoveredBytesDiffer& d) const {
-    return Json{{"kind", "uncoveredBytes"}, {"first", d.first}, {"last", d.last}};
+    return Json{{"kind", "uncoveredBytes"},
+                {"first", d.first},
+                {"last", d.last},
+                {"differing", d.differing}};
   }
 };
 
@@ -106,10 +109,10 @@ struct Comparison {
   std::vector<TableDifference> differences;
 };
 
-Result<Comparison, ToolFailure> CompareFiles(const DiffOptions& options) {
-  auto a = ReadCutSceneInput(options.a);
+Result<Comparison, ToolFailure> CompareFiles(const DiffOptions& options, std::ostream& err) {
+  auto a = ReadCutSceneInput(options.a, err);
   if (!a) return a.error();
-  auto b = ReadCutSceneInput(options.b);
+  auto b = ReadCutSceneInput(options.b, err);
   if (!b) return b.error();
   Comparison comparison{std::move(a).value(), std::move(b).value(), {}};
   auto differences = CompareTables({*comparison.a.data, comparison.a.table},
@@ -125,7 +128,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, names.error());
     return kExitCannotCompare;
   }
-  auto compared = CompareFiles(options);
+  auto compared = CompareFiles(options, err);
   if (!compared) {
     ReportFailure(err, compared.error());
     return kExitCannotCompare;
@@ -164,10 +167,11 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       "nothing when there is none: the header, the record count, a cut-scene that became "
       "present or Empty, a changed field of a record or of its offset-table entry, an actor "
       "added, removed or changed (actor lists are compared index by index; with --objects "
-      "named from each file's game version), the file's length, and bytes that no read "
-      "covers but that differ. Exits with 0 when the two are the same, 1 when they differ, and "
-      "2 when a file cannot be read or the command line is wrong (the other commands exit with "
-      "1 for a failure).");
+      "named from each file's game version; counted from 1, the JSON's index from 0), the "
+      "file's length, and bytes that no read covers but that differ, one line for each stretch "
+      "of nearby ones with how many of its bytes differ. Exits with 0 when the two are the "
+      "same, 1 when they differ, and 2 when a file cannot be read or the command line is wrong "
+      "(as check does; the other commands exit with 1 for a failure).");
   AddPathOption(*command, "A", options->a, "first table or package, - for standard input")
       ->required();
   AddPathOption(*command, "B", options->b, "second table or package, - for standard input")

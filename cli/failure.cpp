@@ -17,12 +17,19 @@ std::string Describe(const CutSceneFileFailure& failure) {
 }
 
 std::string Describe(const ObjectIdFailure& failure) {
-  std::string description = ObjectIdMessage(failure.code);
+  // The loader's message names the file the viewer reads; the tool names the one it was given,
+  // which a file that cannot be opened names in its detail already.
+  std::string description = failure.code == ObjectIdError::ReadError && !failure.path.empty()
+                                ? "Error reading " + PathText(failure.path)
+                                : ObjectIdMessage(failure.code);
   if (!failure.detail.empty()) description += " (" + failure.detail + ")";
   return description;
 }
 
 std::string Describe(const OutputIsInput& failure) {
+  // In the words that cat has for standard output redirected onto its input.
+  if (IsStandardStream(failure.path))
+    return InputText(failure.input) + ": input file is output file";
   return "cannot write " + PathText(failure.path) + ": it is the " + failure.inputRole +
          " being read, and cutseq never changes its inputs";
 }
@@ -39,6 +46,10 @@ void ReportError(std::ostream& err, std::string_view message) {
 
 void ReportFailure(std::ostream& err, const ToolFailure& failure) {
   ReportError(err, DescribeToolFailure(failure));
+}
+
+void ReportWarning(std::ostream& err, std::string_view message) {
+  ReportError(err, "warning: " + std::string(message));
 }
 
 void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command) {

@@ -16,13 +16,14 @@
 namespace quindle::cli {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // a file cannot be read or written; check found something
+inline constexpr int kExitFailure = 1;  // a file cannot be read or written
 inline constexpr int kExitUsage = 2;    // the command line is wrong
 
 // An output that names the input being read: the tool never changes its inputs.
 struct OutputIsInput {
-  std::filesystem::path path;
+  std::filesystem::path path;       // "-": standard output, which is a file of the input's
   std::string inputRole = "input";  // what the input is to the command, e.g. "document"
+  std::filesystem::path input;      // as given, "-" for standard input
 };
 
 // A cut-scene file that gives no table names it as ReportedInputPath does ("standard input").
@@ -34,6 +35,8 @@ std::string DescribeToolFailure(const ToolFailure& failure);
 // The tool's one way of reporting: "cutseq: " and the message as one line on err.
 void ReportError(std::ostream& err, std::string_view message);
 void ReportFailure(std::ostream& err, const ToolFailure& failure);
+// Something the command went on from, as one line: "cutseq: warning: " and the message.
+void ReportWarning(std::ostream& err, std::string_view message);
 // A wrong command line, with the command whose --help shows the usage ("cutseq list").
 void ReportUsageError(std::ostream& err, std::string_view message, std::string_view command);
 

@@ -60,7 +60,7 @@ void AddRecordFindings(int number, std::int32_t offset, const CutSceneRecord& re
   for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
     const int slot = record.actorEntries[i].objectSlot;
     const std::string actorPrefix =
-        prefix + "actor " + std::to_string(i) + ": object slot " + std::to_string(slot);
+        prefix + "actor " + std::to_string(i + 1) + ": object slot " + std::to_string(slot);
     if (slot < kNoObjectSlot || slot >= kObjectSlotCount) {
       findings.push_back(actorPrefix + " is outside -1.." + std::to_string(kObjectSlotCount - 1));
     } else if (slot != kNoObjectSlot && names != nullptr &&

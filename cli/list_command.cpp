@@ -66,7 +66,7 @@ int RunList(const ListOptions& options, std::ostream& out, std::ostream& err) {
     ReportFailure(err, names.error());
     return kExitFailure;
   }
-  auto opened = ReadCutSceneInput(options.file);
+  auto opened = ReadCutSceneInput(options.file, err);
   if (!opened) {
     ReportFailure(err, opened.error());
     return kExitFailure;

@@ -12,7 +12,13 @@ ObjectTablesResult LoadObjectFile(const std::filesystem::path& path) {
   auto file = OpenToolInput(path);
   if (!file)
     return ObjectIdFailure{ObjectIdError::CannotOpen, path, DescribeIoFailure(file.error())};
-  return ReadObjectIDs(*file.value());
+  auto tables = ReadObjectIDs(*file.value());
+  if (!tables) {
+    ObjectIdFailure failure = tables.error();
+    failure.path = ReportedInputPath(path);
+    return failure;
+  }
+  return tables;
 }
 
 ObjectFileOption::ObjectFileOption(CLI::App& command, const std::string& description)

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/failure.h"
+#include "common/platform.h"
 #include "common/text.h"
 
 namespace quindle::cli {
@@ -19,7 +20,13 @@ IoFailure NamingInput(IoFailure failure, const std::filesystem::path& path) {
 bool IsStandardStream(const std::filesystem::path& path) { return path == kStandardStream; }
 
 bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output) {
-  if (IsStandardStream(output)) return false;
+  if (IsStandardStream(output)) {
+    const auto written = platform::SystemFile::StandardOutput().Identity();
+    if (!written) return false;  // a pipe, a terminal or a device
+    const auto read = IsStandardStream(input) ? platform::SystemFile::StandardInput().Identity()
+                                              : platform::IdentityOf(input);
+    return read == written;
+  }
   // "build - -o doc.json < doc.json" would replace the document it reads.
   if (IsStandardStream(input)) return IsStandardInputFile(output);
   return IsSameFile(input, output);

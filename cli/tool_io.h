@@ -21,7 +21,8 @@ bool IsStandardStream(const std::filesystem::path& path);
 
 // Whether the output at path names the same file as the input, which writing it would change:
 // under the same name or another, or as the file that standard input ("-") is redirected from.
-// Standard output never does.
+// The output "-" does where standard output is redirected onto the input, as ">> input" makes
+// it, on every system.
 bool IsInputFile(const std::filesystem::path& input, const std::filesystem::path& output);
 
 // The path that failures about the input at path name: "standard input" for "-".

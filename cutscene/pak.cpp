@@ -120,7 +120,8 @@ struct DescribeFailure {
            std::to_string(kLargestPackedTable) + ")";
   }
   std::string operator()(const PakLevelOutOfRange& failure) const {
-    return "zlib's compression levels run from 0 to 9, not " + std::to_string(failure.level);
+    return "zlib's compression levels run from " + std::to_string(kLowestPackLevel) + " to " +
+           std::to_string(kHighestPackLevel) + ", not " + std::to_string(failure.level);
   }
 };
 
@@ -224,7 +225,9 @@ Status<PakFailure> CheckPackable(std::uint64_t tableSize) {
 
 Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int level) {
   if (auto packable = CheckPackable(table.size()); !packable) return packable.error();
-  if (level < 0 || level > 9) return PakFailure(PakLevelOutOfRange{level});
+  if (level < kLowestPackLevel || level > kHighestPackLevel) {
+    return PakFailure(PakLevelOutOfRange{level});
+  }
   uLongf streamLength = ::compressBound(static_cast<uLong>(table.size()));
   Bytes package;
   try {

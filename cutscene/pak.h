@@ -96,6 +96,9 @@ Status<PakFailure> CheckPackable(std::uint64_t tableSize);
 // Packages are packed as small as zlib makes them, by "cutseq pack" unless told otherwise, by
 // "cutseq build" and by the window's saving.
 inline constexpr int kDefaultPackLevel = 9;
+// zlib's compression levels.
+inline constexpr int kLowestPackLevel = 0;
+inline constexpr int kHighestPackLevel = 9;
 
 // A package of table: its length as 32-bit little-endian, then one zlib stream of it.
 // level is zlib's compression level, 0 to 9. Fails for a table that CheckPackable refuses, a

@@ -106,6 +106,8 @@ class ByteComparison {
       : a_(a), b_(b), differences_(differences) {}
 
   Status<IoFailure> Compare(ByteSpan span) {
+    // A stretch never reaches over the read bytes between two uncovered places.
+    Finish();
     for (std::uint64_t position = span.start; position < span.end;) {
       const auto size =
           static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, span.end - position));
@@ -135,12 +137,13 @@ class ByteComparison {
   static constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
   void Differs(std::uint64_t position) {
-    if (open_ && position == open_->last + 1) {
+    if (open_ && position - open_->last - 1 <= kNearbyDifferingBytes) {
       open_->last = position;
+      ++open_->differing;
       return;
     }
     Finish();
-    open_ = UncoveredBytesDiffer{position, position};
+    open_ = UncoveredBytesDiffer{position, position, 1};
   }
 
   const RandomAccessFile& a_;
@@ -162,8 +165,9 @@ std::string NameOf(const ObjectRowOf& rowOf, std::int16_t objectSlot) {
   return row ? " " + QuotedText(*row) : std::string();
 }
 
+// People count actors from 1, as they count cut-scenes; the index is the list's, from 0.
 std::string ActorText(int cutScene, std::size_t index) {
-  return "cut-scene " + std::to_string(cutScene) + ": actor " + std::to_string(index);
+  return "cut-scene " + std::to_string(cutScene) + ": actor " + std::to_string(index + 1);
 }
 
 // "frameOffset 60, objectSlot 11, meshCount 4"
@@ -223,7 +227,12 @@ struct Describe {
   }
   std::string operator()(const UncoveredBytesDiffer& d) const {
     if (d.first == d.last) return "uncovered byte " + std::to_string(d.first) + " differs";
-    return "uncovered bytes " + std::to_string(d.first) + ".." + std::to_string(d.last) + " differ";
+    const std::uint64_t length = d.last - d.first + 1;
+    const std::string count = d.differing == length
+                                  ? "all " + std::to_string(length)
+                                  : std::to_string(d.differing) + " of " + std::to_string(length);
+    return "uncovered bytes " + std::to_string(d.first) + ".." + std::to_string(d.last) +
+           " differ (" + count + ")";
   }
 };
 

@@ -63,7 +63,8 @@ struct PresenceChanged {
 };
 
 // Actor lists are compared index by index: the entries at the same index that differ, then
-// the entries that only the longer list holds, added at its end or removed from it.
+// the entries that only the longer list holds, added at its end or removed from it. The index
+// counts from 0, as the list does; descriptions count actors from 1.
 struct ActorChanged {
   int cutScene = 0;
   std::size_t index = 0;
@@ -87,12 +88,19 @@ struct FileLengthChanged {
   std::uint64_t b = 0;
 };
 
-// Bytes first..last that no read covers in one of the two files, or in both, and that differ:
-// they hold other values, or only one of the files reaches them.
+// A stretch of bytes first..last that no read covers in one of the two files, or in both, in
+// which differing bytes lie near each other (kNearbyDifferingBytes): first and last differ, and
+// so do `differing` of its bytes. A byte differs where it holds another value, or only one of
+// the files reaches it.
 struct UncoveredBytesDiffer {
   std::uint64_t first = 0;
   std::uint64_t last = 0;
+  std::uint64_t differing = 1;
 };
+
+// Differing uncovered bytes with at most this many equal bytes between them are one stretch:
+// a record that moved by a few bytes is a few lines, not one for each byte that differs.
+inline constexpr std::uint64_t kNearbyDifferingBytes = 16;
 
 using TableDifference =
     std::variant<HeaderChanged, RecordCountChanged, FieldChanged, PresenceChanged, ActorChanged,
@@ -111,8 +119,9 @@ struct ComparedTable {
   const CutSceneTable& table;
 };
 
-// CompareTableModels, then a different file length, then the ranges of bytes that no read
-// covers in either file and that differ, in file order. Two files whose bytes differ never
+// CompareTableModels, then a different file length, then the stretches of bytes that no read
+// covers in either file and that differ, in file order; a stretch lies within one place that is
+// uncovered. Two files whose bytes differ never
 // compare as the same: every byte is either read into the model or uncovered.
 Result<std::vector<TableDifference>, IoFailure> CompareTables(const ComparedTable& a,
                                                               const ComparedTable& b);
@@ -130,13 +139,14 @@ struct ActorNaming {
 // The difference as one line of output, in UTF-8, texts in double quotes with control
 // characters escaped. An actor is named as its own table names it: an added one as b does, a
 // removed one as a does, a changed one as a does unless its slot changed, when each slot is
-// named by its own side:
+// named by its own side. Actors are counted from 1 (index 0 is "actor 1"):
 //   header "CUTSEQ01" -> "CUTSEQ02"
 //   cut-scene 7: frameCount 120 -> 130
 //   cut-scene 7: became Empty (actorCount 2 -> 0)
-//   cut-scene 3: actor 1 changed: objectSlot 8 "Beekeeper" -> 12 "Paper Kite"
-//   cut-scene 3: actor 2 "Well Bucket" added: frameOffset 60, objectSlot 11, meshCount 4
-//   uncovered bytes 400..463 differ
+//   cut-scene 3: actor 2 changed: objectSlot 8 "Beekeeper" -> 12 "Paper Kite"
+//   cut-scene 3: actor 3 "Well Bucket" added: frameOffset 60, objectSlot 11, meshCount 4
+//   uncovered bytes 400..463 differ (all 64)
+//   uncovered bytes 500..531 differ (16 of 32)
 std::string DescribeTableDifference(const TableDifference& difference,
                                     const ActorNaming& naming = {});
 

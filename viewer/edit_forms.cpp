@@ -148,7 +148,8 @@ EditForm ActorForm(const CutSceneRecord& record, int number, std::size_t index, 
   const ActorEntry& actor = record.actorEntries.at(index);
   EditForm form;
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number) +
-               std::string(texts::kActorFormTitle) + NumberText(static_cast<std::int64_t>(index));
+               std::string(texts::kActorFormTitle) +
+               NumberText(static_cast<std::int64_t>(index) + 1);
   for (const FormFieldOf<ActorField>& each : kActorFields) {
     FormField field{std::string(each.name),
                     std::string(each.caption),

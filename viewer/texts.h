@@ -57,7 +57,7 @@ inline constexpr std::string_view kWindowFailed = "The window cannot be created.
 inline constexpr std::string_view kUnsavedMark = "*";
 
 // The edit forms' titles, numbers following as NumberText gives them: "Cut-scene 3", "Cut-scene
-// 3, actor 1" (actors counted from 0, as the rows and cutseq count them).
+// 3, actor 1" (actors counted from 1, as cut-scenes are and as cutseq's lines count them).
 inline constexpr std::string_view kCutSceneFormTitle = "Cut-scene";
 inline constexpr std::string_view kActorFormTitle = ", actor";
 // Their fields' captions, '&' before the access key.

@@ -111,8 +111,8 @@ std::vector<CheckCase> CheckCases() {
       {"object slots outside",
        "cutseq.bin",
        WithLastRecord(testing::RecordOf(3, 0, 0, {{0, -2, 1}, {0, 500, 1}, {0, 501, 1}})),
-       {"cut-scene 44: actor 0: object slot -2 is outside -1..500",
-        "cut-scene 44: actor 2: object slot 501 is outside -1..500"}},
+       {"cut-scene 44: actor 1: object slot -2 is outside -1..500",
+        "cut-scene 44: actor 3: object slot 501 is outside -1..500"}},
       {"shared record",
        "cutseq.bin",
        CleanTable().SetEntry(2, first).bytes(),
@@ -296,7 +296,7 @@ TEST(CheckCommand, WithObjectsSlotsWithoutANameInTheVersionsColumnAreReported) {
       RunCutseq({"check", (dir / "cutseq.pak").string(), "--objects", objects.string()});
   EXPECT_EQ(package.exitCode, 1);
   EXPECT_EQ(package.out, (dir / "cutseq.pak").string() +
-                             ": cut-scene 2: actor 1: object slot 1 has no name for game "
+                             ": cut-scene 2: actor 2: object slot 1 has no name for game "
                              "version 4\n");
 }
 

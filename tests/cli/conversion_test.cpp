@@ -13,7 +13,9 @@
 namespace quindle {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::CutseqRun;
+using testing::Lines;
 using testing::ReadBytes;
 using testing::RunCutseq;
 using ::testing::StartsWith;
@@ -77,9 +79,33 @@ TEST(UnpackCommand, WritesExactlyTheBufferTheViewerReads) {
     SCOPED_TRACE(each.name);
     TempDir dir;
     WriteFileBytes(dir / "in.pak", each.package);
-    const CutseqRun run =
-        RunCutseq({"unpack", (dir / "in.pak").string(), "-o", (dir / "out.bin").string()});
+    const std::string in = (dir / "in.pak").string();
+    const std::string out = (dir / "out.bin").string();
+    // Without the option a damaged package is refused with check's line about its stream, and
+    // nothing is written; the matching one has no such line.
+    const CutseqRun refused = RunCutseq({"unpack", in, "-o", out});
+    std::vector<std::string> damage;
+    for (const std::string& line : Lines(RunCutseq({"check", in}).out)) {
+      if (line.starts_with(in + ": package: ")) damage.push_back(line);
+    }
+    ASSERT_LE(damage.size(), 1u);
+    if (damage.empty()) {
+      EXPECT_STREQ(each.name, "matching");
+      EXPECT_EQ(refused.exitCode, 0) << refused.err;
+      EXPECT_EQ(refused.err, "");
+      fs::remove(out);
+    } else {
+      EXPECT_EQ(refused.exitCode, 1);
+      EXPECT_EQ(refused.err,
+                "cutseq: " + damage.front() + " (unpack writes it only with --as-viewer-reads)\n");
+      EXPECT_FALSE(fs::exists(out));
+    }
+
+    const CutseqRun run = RunCutseq({"unpack", in, "-o", out, "--as-viewer-reads"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The damage is told as a warning, in check's words.
+    EXPECT_EQ(run.err,
+              damage.empty() ? std::string() : "cutseq: warning: " + damage.front() + "\n");
     const Bytes written = ReadBytes(dir / "out.bin");
     auto buffer = UnpackPak(dir / "in.pak");
     ASSERT_TRUE(buffer);

@@ -42,6 +42,9 @@ struct CutseqStreams {
   // A file that standard input is redirected from, as "< file" makes it.
   std::optional<std::filesystem::path> inputFile = std::nullopt;
   StandardOutput output = StandardOutput::File;
+  // With StandardOutput::File: an existing file that standard output is appended to, as
+  // ">> file" makes it, instead of a file of the test's own; the run's out is then empty.
+  std::optional<std::filesystem::path> appendedOutput = std::nullopt;
   Privileges privileges = Privileges::AsIs;
   // The most address space the program may take, in bytes (setrlimit, so POSIX only).
   std::optional<std::uint64_t> addressSpace = std::nullopt;

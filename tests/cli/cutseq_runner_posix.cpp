@@ -119,7 +119,10 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStrea
 
   const pid_t child = ::fork();
   if (child == 0) {
-    const int out = output ? output->writeEnd() : OpenCapture(outPath);
+    const int out = output ? output->writeEnd()
+                    : streams.appendedOutput
+                        ? ::open(streams.appendedOutput->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)
+                        : OpenCapture(outPath);
     const int err = OpenCapture(errPath);
     if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
       ::_exit(126);
@@ -155,7 +158,9 @@ CutseqRun RunCutseq(const std::vector<std::string>& arguments, const CutseqStrea
     run.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
   }
   if (writer && *writer > 0) ::waitpid(*writer, &status, 0);
-  if (streams.output == StandardOutput::File) run.out = ReadFileBytes(outPath);
+  if (streams.output == StandardOutput::File && !streams.appendedOutput) {
+    run.out = ReadFileBytes(outPath);
+  }
   run.err = ReadFileBytes(errPath);
   return run;
 }

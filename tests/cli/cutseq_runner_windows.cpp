@@ -194,7 +194,10 @@ CutseqRun RunCutseqWide(const std::vector<std::wstring>& arguments, const Cutseq
   OwnedHandle outputFile;
   HANDLE output = nullptr;
   if (streams.output == StandardOutput::File) {
-    outputFile = OwnedHandle(InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS));
+    outputFile =
+        OwnedHandle(streams.appendedOutput
+                        ? InheritableFile(*streams.appendedOutput, FILE_APPEND_DATA, OPEN_EXISTING)
+                        : InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS));
     output = outputFile.get();
   } else {
     outputPipe.emplace(Pipe::ChildEnd::Write);
@@ -227,7 +230,9 @@ CutseqRun RunCutseqWide(const std::vector<std::wstring>& arguments, const Cutseq
   }
   outputFile.Close();
   errorFile.Close();
-  if (streams.output == StandardOutput::File) run.out = ReadFileBytes(outPath);
+  if (streams.output == StandardOutput::File && !streams.appendedOutput) {
+    run.out = ReadFileBytes(outPath);
+  }
   run.err = ReadFileBytes(errPath) + notRun;
   return run;
 }

@@ -130,8 +130,8 @@ std::vector<DiffCase> DiffCases() {
         "cut-scene 6: values[0] 0 -> 1", "cut-scene 6: values[1] 0 -> 2",
         "cut-scene 6: values[2] 0 -> 3", "cut-scene 6: values[3] (sound track) 0 -> 12",
         "cut-scene 6: values[4] 0 -> 5",
-        "cut-scene 6: actor 0 \"Lantern Keeper\" added: frameOffset 0, objectSlot 3, meshCount 2",
-        "cut-scene 6: actor 1 \"None\" added: frameOffset 30, objectSlot -1, meshCount 1"},
+        "cut-scene 6: actor 1 \"Lantern Keeper\" added: frameOffset 0, objectSlot 3, meshCount 2",
+        "cut-scene 6: actor 2 \"None\" added: frameOffset 30, objectSlot -1, meshCount 1"},
        {"field", "field", "presence", "field", "field", "field", "field", "field", "field",
         "actorAdded", "actorAdded"}},
       {"a cut-scene that became Empty",
@@ -140,8 +140,8 @@ std::vector<DiffCase> DiffCases() {
        "b.bin",
        WithFirst([](CutSceneRecord& r) { r.actorCount = 0; }),
        {"cut-scene 1: became Empty (actorCount 2 -> 0)",
-        "cut-scene 1: actor 0 \"Lantern Keeper\" removed: frameOffset 0, objectSlot 3, meshCount 2",
-        "cut-scene 1: actor 1 \"None\" removed: frameOffset 30, objectSlot -1, meshCount 1"},
+        "cut-scene 1: actor 1 \"Lantern Keeper\" removed: frameOffset 0, objectSlot 3, meshCount 2",
+        "cut-scene 1: actor 2 \"None\" removed: frameOffset 30, objectSlot -1, meshCount 1"},
        {"presence", "actorRemoved", "actorRemoved"}},
       {"an actor changed, named in each file's game version",
        "cutseq.pak",
@@ -151,8 +151,8 @@ std::vector<DiffCase> DiffCases() {
          r.actorEntries[0].meshCount = 9;
          r.actorEntries[1].objectSlot = 3;
        }),
-       {"recordCount 30 -> 44", "cut-scene 1: actor 0 \"Mill Wheel\" changed: meshCount 2 -> 9",
-        "cut-scene 1: actor 1 changed: objectSlot -1 \"None\" -> 3 \"Lantern Keeper\""},
+       {"recordCount 30 -> 44", "cut-scene 1: actor 1 \"Mill Wheel\" changed: meshCount 2 -> 9",
+        "cut-scene 1: actor 2 changed: objectSlot -1 \"None\" -> 3 \"Lantern Keeper\""},
        {"recordCount", "actorChanged", "actorChanged"}},
       {"an actor added at the end",
        "a.bin",
@@ -160,7 +160,7 @@ std::vector<DiffCase> DiffCases() {
        "b.bin",
        grown,
        {"cut-scene 1: actorCount 2 -> 3",
-        "cut-scene 1: actor 2 \"Paper Kite\" added: frameOffset 60, objectSlot 2, meshCount 4",
+        "cut-scene 1: actor 3 \"Paper Kite\" added: frameOffset 60, objectSlot 2, meshCount 4",
         "fileLength 424 -> 432"},
        {"field", "actorAdded", "fileLength"}},
       {"an actor removed from the end",
@@ -169,7 +169,7 @@ std::vector<DiffCase> DiffCases() {
        "b.bin",
        table,
        {"cut-scene 1: actorCount 3 -> 2",
-        "cut-scene 1: actor 2 \"Paper Kite\" removed: frameOffset 60, objectSlot 2, meshCount 4",
+        "cut-scene 1: actor 3 \"Paper Kite\" removed: frameOffset 60, objectSlot 2, meshCount 4",
         "fileLength 432 -> 424"},
        {"field", "actorRemoved", "fileLength"}},
       {"bytes that no read covers",
@@ -177,8 +177,9 @@ std::vector<DiffCase> DiffCases() {
        Table().Patch(424, Bytes{1, 2, 3, 4, 5}).bytes(),
        "b.bin",
        Table().Patch(424, Bytes{1, 0, 3, 0, 0}).Patch(440, Bytes{6}).bytes(),
-       {"fileLength 429 -> 441", "uncovered byte 425 differs", "uncovered bytes 427..440 differ"},
-       {"fileLength", "uncoveredBytes", "uncoveredBytes"}},
+       // Differing bytes near each other are one stretch, with how many of its bytes differ.
+       {"fileLength 429 -> 441", "uncovered bytes 425..440 differ (15 of 16)"},
+       {"fileLength", "uncoveredBytes"}},
   };
 }
 
@@ -198,7 +199,7 @@ TEST_F(DiffTest, WithoutObjectsActorsAreNotNamed) {
       Diff("a.bin", Table().bytes(), "b.bin",
            WithFirst([](CutSceneRecord& r) { r.actorEntries[0].objectSlot = -1; }));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, "cut-scene 1: actor 0 changed: objectSlot 3 -> -1\n");
+  EXPECT_EQ(run.out, "cut-scene 1: actor 1 changed: objectSlot 3 -> -1\n");
 }
 
 TEST_F(DiffTest, JsonHoldsTheSameDifferencesAsTheText) {
@@ -212,6 +213,14 @@ TEST_F(DiffTest, JsonHoldsTheSameDifferencesAsTheText) {
       kinds.push_back(difference.at("kind"));
     EXPECT_EQ(kinds, each.kinds);
   }
+  // A stretch of uncovered bytes holds its range and how many of its bytes differ.
+  const std::vector<DiffCase> cases = DiffCases();
+  const DiffCase& uncovered = cases.back();
+  ASSERT_EQ(uncovered.name, std::string("bytes that no read covers"));
+  const CutseqRun run =
+      Diff(uncovered.fileA, uncovered.a, uncovered.fileB, uncovered.b, {"--json"});
+  EXPECT_EQ(json::parse(run.out).at("differences").at(1),
+            json({{"kind", "uncoveredBytes"}, {"first", 425}, {"last", 440}, {"differing", 15}}));
 }
 
 TEST_F(DiffTest, JsonGivesBothValuesOfEachDifference) {

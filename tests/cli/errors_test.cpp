@@ -58,7 +58,8 @@ TEST(CutseqErrors, MissingInputFailsAndCreatesNothing) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.arguments.front() + " " + each.missing.filename().string());
     const CutseqRun run = RunCutseq(each.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    // check's failures end with 2, since its 1 says that it found something.
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     EXPECT_EQ(run.out, "");
     ExpectOneErrorLine(run);
     EXPECT_THAT(run.err, HasSubstr(each.reason));
@@ -108,7 +109,7 @@ TEST(CutseqErrors, PathsWithControlCharactersStayOnOneLine) {
   for (const auto& each : cases) {
     SCOPED_TRACE(::testing::PrintToString(each.arguments));
     const CutseqRun run = RunCutseq(each.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     ExpectOneErrorLine(run);
     EXPECT_THAT(run.err, HasSubstr(shown + "/" + each.named));
   }
@@ -213,14 +214,58 @@ TEST(CutseqErrors, UsageErrorsNameTheWordAndTheHelpThatApplies) {
     std::string message;            // after "cutseq: "
     std::vector<std::string> help;  // the command whose --help the message points to
   } cases[] = {
-      {{"lsit", table}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
-      {{"lsit"}, R"(unknown command "lsit" (cutseq --help lists the commands))", {}},
-      {{"l\nist\x01"}, R"(unknown command "l\nist\x01" (cutseq --help lists the commands))", {}},
+      {{"lsit", table},
+       R"(unknown command "lsit"; did you mean "list"? (cutseq --help lists the commands))",
+       {}},
+      {{"lsit"},
+       R"(unknown command "lsit"; did you mean "list"? (cutseq --help lists the commands))",
+       {}},
+      {{"chek", table},
+       R"(unknown command "chek"; did you mean "check"? (cutseq --help lists the commands))",
+       {}},
+      // Too far from every command, or as near to two, for a guess.
+      {{"show", table}, R"(unknown command "show" (cutseq --help lists the commands))", {}},
+      {{"l\nist\x01"},
+       R"(unknown command "l\nist\x01"; did you mean "list"? (cutseq --help lists the commands))",
+       {}},
       {{}, "no command given (cutseq --help lists the commands)", {}},
       {{"list"}, "FILE is required (cutseq list --help shows the usage)", {"list"}},
       {{"list", table, "ex\ntra"},
-       R"(The following argument was not expected: ex\ntra (cutseq list --help shows the usage))",
+       R"(unexpected argument "ex\ntra" (cutseq list --help shows the usage))",
        {"list"}},
+      {{"list", table, "extra", "more"},
+       R"(unexpected arguments "extra", "more" (cutseq list --help shows the usage))",
+       {"list"}},
+      // A mistyped option leaves its value over too; the option is named, with the one it is
+      // near.
+      {{"list", table, "--object", "Orvane4Objects.dat"},
+       R"(unknown option "--object"; did you mean "--objects"? (cutseq list --help shows the usage))",
+       {"list"}},
+      {{"list", table, "Orvane4Objects.dat", "--object"},
+       R"(unknown option "--object"; did you mean "--objects"? (cutseq list --help shows the usage))",
+       {"list"}},
+      {{"list", table, "--jsno"},
+       R"(unknown option "--jsno"; did you mean "--json"? (cutseq list --help shows the usage))",
+       {"list"}},
+      {{"check", table, "-x"},
+       R"(unknown option "-x" (cutseq check --help shows the usage))",
+       {"check"}},
+      {{"--vresion"},
+       R"(unknown option "--vresion"; did you mean "--version"? (cutseq --help shows the usage))",
+       {}},
+      {{"list", table, "--objects"},
+       "--objects needs a value (cutseq list --help shows the usage)",
+       {"list"}},
+      {{"pack", table, "-o", "x", "--level", "fast"},
+       R"(--level: a level is a whole number from 0 to 9, not "fast" (cutseq pack --help shows the usage))",
+       {"pack"}},
+      {{"pack", table, "-o", "x", "--level", "10"},
+       "--level: zlib's compression levels run from 0 to 9, not 10 (cutseq pack --help shows the "
+       "usage)",
+       {"pack"}},
+      {{"build", "--table", "--package", "d.json", "-o", "x"},
+       "--table and --package cannot be given together (cutseq build --help shows the usage)",
+       {"build"}},
       {{"pack", table}, "--output is required (cutseq pack --help shows the usage)", {"pack"}},
       {{"check", "-", "--objects", "-"},
        "--objects: standard input can be read only once, and the cut-scene file is read from it "

@@ -79,7 +79,8 @@ TEST_F(InProcessTest, AnOutputThatCannotBeWrittenFailsWithOneLine) {
     RefusingBuffer refusing;
     std::ostream out(&refusing);
     const InProcessRun run = RunCutseq(arguments, out);
-    EXPECT_EQ(run.exitCode, 1);
+    // check's 1 says that it found something, so its failures end with 2.
+    EXPECT_EQ(run.exitCode, arguments[0] == "check" ? 2 : 1);
     EXPECT_EQ(run.err, "cutseq: cannot write the standard output\n");
   }
 }

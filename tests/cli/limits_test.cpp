@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cutscene/table_diff.h"
 #include "cutscene/table_image.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
@@ -83,12 +84,13 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
   WriteFileBytes(huge, testing::WithDeclaredSize(
                            testing::PackageOf(testing::SampleTable(2, 1).bytes()), INT32_MAX));
   WriteFileBytes(dir / "long.json", DocumentOfLength(INT32_MAX).dump());
-  // Two files of 4 MiB that differ in every other byte: two million differences to hold.
+  // Two files of 32 MiB that differ in every 18th byte, too far apart to be one stretch of
+  // differing bytes: nearly two million differences to hold.
   const std::string zeds = (dir / "zeds.bin").string();
   const std::string striped = (dir / "striped.bin").string();
-  WriteFileBytes(zeds, std::string(4 * kMiB, 'Z'));
-  std::string stripes(4 * kMiB, 'Z');
-  for (std::size_t at = 1; at < stripes.size(); at += 2) stripes[at] = 'Y';
+  WriteFileBytes(zeds, std::string(32 * kMiB, 'Z'));
+  std::string stripes(32 * kMiB, 'Z');
+  for (std::size_t at = 1; at < stripes.size(); at += kNearbyDifferingBytes + 2) stripes[at] = 'Y';
   WriteFileBytes(striped, stripes);
   const std::string out = (dir / "out").string();
   const struct {
@@ -107,18 +109,21 @@ TEST(CutseqMemory, ACommandThatRunsOutOfMemoryEndsWithOneLineAndWritesNothing) {
        {"build", (dir / "long.json").string(), "-o", out + ".pak"},
        1024 * kMiB,
        "cannot build the package: not enough memory to hold its table of 2147483647 bytes"},
+      // Its stream gives less than it declares, which unpack refuses unless told to go on.
       {"unpack of a package of 2 GiB",
-       {"unpack", huge, "-o", out},
+       {"unpack", huge, "-o", out, "--as-viewer-reads"},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
       {"list of a package of 2 GiB",
        {"list", huge},
        1024 * kMiB,
        "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+      // check's 1 says that it found something; its failures end with 2.
       {"check of a package of 2 GiB",
        {"check", huge},
        1024 * kMiB,
-       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes"},
+       "cannot unpack " + huge + ": not enough memory for its declared size of 2147483647 bytes",
+       2},
       // diff's 1 says that the two differ; its failures end with 2.
       {"diff of a package of 2 GiB",
        {"diff", huge, huge},
@@ -180,8 +185,8 @@ TEST(CutseqLargeFiles, ADeclaredSizeOfZerosIsWrittenAsAHole) {
   Bytes package{0, 0, 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00};  // a stream cut short
   for (std::size_t i = 0; i < 4; ++i) package[i] = static_cast<std::uint8_t>(declared >> (8 * i));
   WriteFileBytes(dir / "tiny.pak", package);
-  const CutseqRun run =
-      RunCutseq({"unpack", (dir / "tiny.pak").string(), "-o", (dir / "big.bin").string()});
+  const CutseqRun run = RunCutseq({"unpack", (dir / "tiny.pak").string(), "-o",
+                                   (dir / "big.bin").string(), "--as-viewer-reads"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fs::file_size(dir / "big.bin"), declared);
   std::ifstream table(dir / "big.bin", std::ios::binary);

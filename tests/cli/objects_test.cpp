@@ -7,6 +7,7 @@
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"
+#include "testsupport/table_builder.h"
 
 namespace quindle {
 namespace {
@@ -130,8 +131,9 @@ TEST(ObjectsCommand, LoaderFailuresCarryItsExactMessages) {
   } cases[] = {
       {"missing.dat", "cutseq: LoadObjectIDs -> Can't find Orvane4Objects.dat"},
       {"folder.dat", "cutseq: LoadObjectIDs -> Can't find Orvane4Objects.dat"},
-      {"too-many.dat", "cutseq: Error reading Orvane4Objects.dat"},
-      {"cut-short.dat", "cutseq: Error reading Orvane4Objects.dat"},
+      // The file that cannot be read is named as given, not as the viewer names its own.
+      {"too-many.dat", "cutseq: Error reading " + (dir / "too-many.dat").string() + " (section "},
+      {"cut-short.dat", "cutseq: Error reading " + (dir / "cut-short.dat").string() + " (section "},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.file);
@@ -141,6 +143,13 @@ TEST(ObjectsCommand, LoaderFailuresCarryItsExactMessages) {
     EXPECT_THAT(run.err, StartsWith(each.message));
     EXPECT_EQ(Lines(run.err).size(), 1u);
   }
+  // So does every command that is given it.
+  WriteFileBytes(dir / "cutseq.bin", testing::SampleTable(44, 1).bytes());
+  const CutseqRun listed = RunCutseq(
+      {"list", (dir / "cutseq.bin").string(), "--objects", (dir / "too-many.dat").string()});
+  EXPECT_EQ(listed.exitCode, 1);
+  EXPECT_THAT(listed.err, StartsWith("cutseq: Error reading " + (dir / "too-many.dat").string() +
+                                     " (section "));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.dat"));
   const CutseqRun missing = RunCutseq({"objects", (dir / "missing.dat").string()});
   EXPECT_THAT(missing.err, HasSubstr((dir / "missing.dat").string() + ": no such file or folder"));

@@ -41,9 +41,10 @@ class StreamsTest : public ::testing::Test {
     tableBytes = builder.bytes();
     packageBytes = testing::PackageOf(tableBytes, 9);
     WriteFileBytes(table, tableBytes);
+    WriteFileBytes(package, packageBytes);
     Bytes trailing = packageBytes;
     trailing.insert(trailing.end(), {1, 2, 3});
-    WriteFileBytes(package, trailing);
+    WriteFileBytes(trailingPackage, trailing);
     testing::ObjectIdFileContent content;
     content.objectNames[5 - 1] = {"Ferry Bell", "Mill Wheel", "Loom"};
     objectBytes = testing::ObjectIdFileBytes(content);
@@ -76,6 +77,8 @@ class StreamsTest : public ::testing::Test {
   fs::path document = dir / "cutseq.json";
   fs::path packageDocument = dir / "package.json";
   fs::path pipedPackage = dir / "piped.pak";
+  // A package with bytes after its stream, which unpack writes only when told to.
+  fs::path trailingPackage = dir / "trailing.pak";
   Bytes tableBytes;
   Bytes packageBytes;
   std::string objectBytes;
@@ -194,6 +197,24 @@ TEST_F(StreamsTest, AnInputThroughAPipeReadsAsItsFileDoes) {
   EXPECT_EQ(ReadBytes(table), tableBytes);
   EXPECT_EQ(ReadFileBytes(package), packageText);
   EXPECT_EQ(ReadFileBytes(objects), objectBytes);
+
+  // Bytes after the stream are read through the pipe too, and warned of as from the file.
+  const std::string trailingText = ReadFileBytes(trailingPackage);
+  const CutseqRun fromFile =
+      RunCutseq({"unpack", trailingPackage.string(), "-o", "-", "--as-viewer-reads"},
+                CutseqStreams{.output = StandardOutput::Pipe});
+  const CutseqRun fromPipe =
+      RunCutseq({"unpack", kStandardInputPath, "-o", "-", "--as-viewer-reads"},
+                CutseqStreams{.pipedInput = trailingText, .output = StandardOutput::Pipe});
+  EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+  EXPECT_EQ(fromFile.out, Text(tableBytes));
+  EXPECT_EQ(fromPipe.out, Text(tableBytes));
+  EXPECT_EQ(fromFile.err, "cutseq: warning: " + trailingPackage.string() +
+                              ": package: 3 bytes follow the end of the compressed stream; they "
+                              "are ignored\n");
+  EXPECT_EQ(fromPipe.err, Replaced(fromFile.err, trailingPackage.string(), kStandardInputShown));
+  EXPECT_EQ(ReadFileBytes(trailingPackage), trailingText);
 }
 
 TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
@@ -224,7 +245,8 @@ TEST_F(StreamsTest, AFifoWithoutWriterFailsAtOnceSayingSo) {
     SCOPED_TRACE(::testing::PrintToString(each.arguments));
     const CutseqRun run = RunCutseq(each.arguments);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1);
+    // check's failures end with 2, since its 1 says that it found something.
+    EXPECT_EQ(run.exitCode, each.arguments.front() == "check" ? 2 : 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_THAT(run.err,
@@ -279,6 +301,47 @@ TEST_F(StreamsTest, AnOutputThatStandardInputComesFromIsRefused) {
       RunCutseq({"pack", "-", "-o", other.string()}, CutseqStreams{.inputFile = table});
   EXPECT_EQ(packed.exitCode, 0) << packed.err;
   EXPECT_EQ(ReadBytes(other), packageBytes);
+}
+
+// "cutseq unpack a.pak -o - >> a.pak" would append to the package that it reads: standard
+// output appended onto the input, under its name, another name or as standard input, is refused
+// as cat refuses it, and the input stays as it was; appended onto another file, it is written.
+TEST_F(StreamsTest, AStandardOutputAppendedOntoTheInputIsRefused) {
+  const fs::path packageLink = dir / "package-link.pak";
+  fs::create_hard_link(package, packageLink);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<fs::path> inputFile;
+    fs::path appendedTo;
+    std::string named;  // the input as the message names it
+  } cases[] = {
+      {"unpack", {"unpack", package.string(), "-o", "-"}, {}, package, package.string()},
+      {"unpack, the file's other name",
+       {"unpack", package.string(), "-o", "-"},
+       {},
+       packageLink,
+       package.string()},
+      {"pack", {"pack", table.string(), "-o", "-"}, {}, table, table.string()},
+      {"pack from standard input", {"pack", "-", "-o", "-"}, table, table, "standard input"},
+      {"build", {"build", Document().string(), "-o", "-"}, {}, document, document.string()},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::string before = ReadFileBytes(each.appendedTo);
+    const CutseqRun run =
+        RunCutseq(each.arguments,
+                  CutseqStreams{.inputFile = each.inputFile, .appendedOutput = each.appendedTo});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cutseq: " + each.named + ": input file is output file\n");
+    EXPECT_EQ(ReadFileBytes(each.appendedTo), before);
+  }
+  const fs::path other = dir / "other.bin";
+  WriteFileBytes(other, std::string("old"));
+  const CutseqRun unpacked =
+      RunCutseq({"unpack", package.string(), "-o", "-"}, CutseqStreams{.appendedOutput = other});
+  EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  EXPECT_EQ(ReadFileBytes(other), "old" + Text(tableBytes));
 }
 
 TEST_F(StreamsTest, TablesAndPackagesGoToStandardOutputByteForByte) {

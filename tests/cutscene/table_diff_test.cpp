@@ -120,6 +120,13 @@ std::vector<DifferenceCase> DifferenceCases() {
   Bytes cutChanged = cut;
   cutChanged.back() ^= 0x10;
   Bytes zeroStretch = Appended(Fixture(), Bytes(40, 0));
+  // Every other byte of 32 after the records (offset 496 on) differs.
+  Bytes everyOther(32, 0);
+  for (std::size_t i = 0; i < everyOther.size(); i += 2) everyOther[i] = 1;
+  // Bytes 0 and 17 of the stretch after the records differ, 16 equal bytes between them, and
+  // byte 35, 17 equal bytes after that.
+  Bytes apart(40, 0);
+  apart[0] = apart[17] = apart[35] = 7;
   // A record of nothing but 0x01 bytes, read in place of those zero bytes.
   CutSceneRecord ones;
   ones.actorCount = ones.frameCount = 0x0101;
@@ -131,13 +138,13 @@ std::vector<DifferenceCase> DifferenceCases() {
   zeroStretchChanged[kFixtureEnd + 20] = 1;
 
   const std::string removedActors[] = {
-      "cut-scene 3: actor 0 removed: frameOffset 30000, objectSlot 21, meshCount 4",
-      "cut-scene 3: actor 1 removed: frameOffset 30010, objectSlot 22, meshCount 5",
-      "cut-scene 3: actor 2 removed: frameOffset 30020, objectSlot 23, meshCount 6"};
+      "cut-scene 3: actor 1 removed: frameOffset 30000, objectSlot 21, meshCount 4",
+      "cut-scene 3: actor 2 removed: frameOffset 30010, objectSlot 22, meshCount 5",
+      "cut-scene 3: actor 3 removed: frameOffset 30020, objectSlot 23, meshCount 6"};
   const std::string addedActors[] = {
-      "cut-scene 3: actor 0 added: frameOffset 30000, objectSlot 21, meshCount 4",
-      "cut-scene 3: actor 1 added: frameOffset 30010, objectSlot 22, meshCount 5",
-      "cut-scene 3: actor 2 added: frameOffset 30020, objectSlot 23, meshCount 6"};
+      "cut-scene 3: actor 1 added: frameOffset 30000, objectSlot 21, meshCount 4",
+      "cut-scene 3: actor 2 added: frameOffset 30010, objectSlot 22, meshCount 5",
+      "cut-scene 3: actor 3 added: frameOffset 30020, objectSlot 23, meshCount 6"};
 
   return {
       {"the same bytes", {fixture}, {fixture}, {}},
@@ -156,7 +163,7 @@ std::vector<DifferenceCase> DifferenceCases() {
        {fixture},
        {movedOver.bytes()},
        {"cut-scene 2: recordOffset 424 -> 496", "fileLength 496 -> 520",
-        "uncovered bytes 424..447 differ"}},
+        "uncovered bytes 424..447 differ (all 24)"}},
       {"an entry's second word",
        {fixture},
        {Fixture().SetEntry(2, kSecondRecord, 0xFFFFFFFFu).bytes()},
@@ -181,19 +188,19 @@ std::vector<DifferenceCase> DifferenceCases() {
          r.actorEntries[1].objectSlot = 40;
          r.actorEntries[1].meshCount = 9;
        })},
-       {"cut-scene 3: actor 0 changed: frameOffset 30000 -> -5",
-        "cut-scene 3: actor 1 changed: objectSlot 22 -> 40, meshCount 5 -> 9"}},
+       {"cut-scene 3: actor 1 changed: frameOffset 30000 -> -5",
+        "cut-scene 3: actor 2 changed: objectSlot 22 -> 40, meshCount 5 -> 9"}},
       {"an actor added",
        {fixture},
        {withActor},
        {"cut-scene 3: actorCount 3 -> 4",
-        "cut-scene 3: actor 3 added: frameOffset 7, objectSlot -1, meshCount 1",
+        "cut-scene 3: actor 4 added: frameOffset 7, objectSlot -1, meshCount 1",
         "fileLength 496 -> 504"}},
       {"an actor removed",
        {withActor},
        {fixture},
        {"cut-scene 3: actorCount 4 -> 3",
-        "cut-scene 3: actor 3 removed: frameOffset 7, objectSlot -1, meshCount 1",
+        "cut-scene 3: actor 4 removed: frameOffset 7, objectSlot -1, meshCount 1",
         "fileLength 504 -> 496"}},
       {"a cut-scene that became Empty",
        {fixture},
@@ -208,11 +215,19 @@ std::vector<DifferenceCase> DifferenceCases() {
       {"bytes after the records",
        {Appended(Fixture(), {1, 2, 3, 4})},
        {Appended(Fixture(), {1, 9, 9, 4})},
-       {"uncovered bytes 497..498 differ"}},
+       {"uncovered bytes 497..498 differ (all 2)"}},
       {"bytes that only the longer file holds, zero ones too",
        {fixture},
        {Appended(Fixture(), {0, 0, 5})},
-       {"fileLength 496 -> 499", "uncovered bytes 496..498 differ"}},
+       {"fileLength 496 -> 499", "uncovered bytes 496..498 differ (all 3)"}},
+      {"every other byte of a stretch",
+       {Appended(Fixture(), Bytes(32, 0))},
+       {Appended(Fixture(), everyOther)},
+       {"uncovered bytes 496..526 differ (16 of 31)"}},
+      {"differing bytes near each other and one farther away",
+       {Appended(Fixture(), Bytes(40, 0))},
+       {Appended(Fixture(), apart)},
+       {"uncovered bytes 496..513 differ (2 of 18)", "uncovered byte 531 differs"}},
       {"a byte inside a long stretch of zero bytes",
        {zeroStretch},
        {zeroStretchChanged},
@@ -224,7 +239,7 @@ std::vector<DifferenceCase> DifferenceCases() {
         "cut-scene 5: frameCount 0 -> 257", "cut-scene 5: values[0] 0 -> 16843009",
         "cut-scene 5: values[1] 0 -> 16843009", "cut-scene 5: values[2] 0 -> 16843009",
         "cut-scene 5: values[3] (sound track) 0 -> 16843009",
-        "cut-scene 5: values[4] 0 -> 16843009", "uncovered bytes 496..519 differ"}},
+        "cut-scene 5: values[4] 0 -> 16843009", "uncovered bytes 496..519 differ (all 24)"}},
       {"a byte of a field that the end of the file cuts",
        {cut},
        {cutChanged},
@@ -288,13 +303,13 @@ TEST(CompareTableModels, ComparesTheModelsFieldByFieldWithoutTheirBytes) {
   EXPECT_EQ(
       Lines(CompareTableModels(opened, edited)),
       (std::vector<std::string>{
-          "cut-scene 1: actorCount 2 -> 1", "cut-scene 1: actor 0 changed: objectSlot 7 -> -1",
-          "cut-scene 1: actor 1 removed: frameOffset 10010, objectSlot 8, meshCount 3",
+          "cut-scene 1: actorCount 2 -> 1", "cut-scene 1: actor 1 changed: objectSlot 7 -> -1",
+          "cut-scene 1: actor 2 removed: frameOffset 10010, objectSlot 8, meshCount 3",
           "cut-scene 7: became present (actorCount 0 -> 1)", "cut-scene 7: frameCount 0 -> 107",
           "cut-scene 7: values[0] 0 -> 7001", "cut-scene 7: values[1] 0 -> 7002",
           "cut-scene 7: values[2] 0 -> 7003", "cut-scene 7: values[3] (sound track) 0 -> 7004",
           "cut-scene 7: values[4] 0 -> 7005",
-          "cut-scene 7: actor 0 added: frameOffset 70000, objectSlot 49, meshCount 8",
+          "cut-scene 7: actor 1 added: frameOffset 70000, objectSlot 49, meshCount 8",
           "cut-scene 44: recordOffset 0 -> 1000"}));
 }
 
@@ -317,11 +332,11 @@ TEST(DescribeTableDifference, NamesActorsObjectsInTheirOwnTablesVersion) {
   EXPECT_EQ(
       Lines(differences, naming),
       (std::vector<std::string>{
-          "cut-scene 3: actor 1 changed: objectSlot 21 \"four-21\" -> 22",
-          "cut-scene 3: actor 2 \"four-21\" changed: frameOffset 0 -> 5",
-          R"(cut-scene 3: actor 3 "five\t40" added: frameOffset 7, objectSlot 40, meshCount 0)",
-          "cut-scene 3: actor 4 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
-          "cut-scene 3: actor 5 added: frameOffset 7, objectSlot 22, meshCount 1",
+          "cut-scene 3: actor 2 changed: objectSlot 21 \"four-21\" -> 22",
+          "cut-scene 3: actor 3 \"four-21\" changed: frameOffset 0 -> 5",
+          R"(cut-scene 3: actor 4 "five\t40" added: frameOffset 7, objectSlot 40, meshCount 0)",
+          "cut-scene 3: actor 5 \"None\" removed: frameOffset 8, objectSlot -1, meshCount 2",
+          "cut-scene 3: actor 6 added: frameOffset 7, objectSlot 22, meshCount 1",
       }));
 }
 

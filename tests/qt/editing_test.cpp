@@ -115,7 +115,7 @@ class EditingTest : public QObject {
 
     DialogScript script;
     script.Then<EditFormDialog>([](EditFormDialog* form) {
-      QCOMPARE(form->windowTitle(), QString("Cut-scene 1, actor 0"));
+      QCOMPARE(form->windowTitle(), QString("Cut-scene 1, actor 1"));
       auto* object = qobject_cast<QComboBox*>(form->editor(0));
       QVERIFY(object != nullptr);
       QVERIFY(QTest::qWaitFor([&] { return object->lineEdit()->hasFocus(); }));
@@ -227,7 +227,7 @@ class EditingTest : public QObject {
     ClickRow(actors(), 1);
     DialogScript script;
     script.Then<EditFormDialog>([](EditFormDialog* form) {
-      QCOMPARE(form->windowTitle(), QString("Cut-scene 1, actor 1"));
+      QCOMPARE(form->windowTitle(), QString("Cut-scene 1, actor 2"));
       QTest::keyClick(form, Qt::Key_Escape);
     });
     const QRect row = actors()->visualItemRect(actors()->item(1));
@@ -280,13 +280,13 @@ class EditingTest : public QObject {
     QCOMPARE(question.text,
              QString("Save the changes to cutseq.bin before closing?\n"
                      "\ncut-scene 1: actorCount 3 -> 2"
-                     "\ncut-scene 1: actor 0 changed: frameOffset 250 -> -7, objectSlot 0 "
+                     "\ncut-scene 1: actor 1 changed: frameOffset 250 -> -7, objectSlot 0 "
                      "\"Lara5\" -> -1 \"None\", meshCount 2 -> -3"
-                     "\ncut-scene 1: actor 1 changed: frameOffset -7 -> 0, objectSlot -1 "
+                     "\ncut-scene 1: actor 2 changed: frameOffset -7 -> 0, objectSlot -1 "
                      "\"None\" -> 500 \"Last5\", meshCount -3 -> 0"
-                     "\ncut-scene 1: actor 2 \"Last5\" removed: frameOffset 0, objectSlot 500, "
+                     "\ncut-scene 1: actor 3 \"Last5\" removed: frameOffset 0, objectSlot 500, "
                      "meshCount 0"
-                     "\nuncovered bytes 404..405 differ"));
+                     "\nuncovered bytes 404..405 differ (all 2)"));
     QCOMPARE(FileContent(opened()), AsByteArray(SampleTable()));
 
     fixture_->messages.Press(0);  // Save

@@ -378,7 +378,7 @@ class EndToEndTest : public QObject {
       QTest::keyClick(real.window.windowHandle(), key, modifiers);
     };
 
-    // Cut-scene 3, its actor 1: "Rain Barrel", slot 18.
+    // Cut-scene 3, its actor 2 (row 1): "Rain Barrel", slot 18.
     for (const Qt::Key key :
          {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down}) {
       press(key);

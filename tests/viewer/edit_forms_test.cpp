@@ -98,7 +98,7 @@ TEST(EditForms, AFormsTextsGiveItsRecordAndAFieldLeftAsItWasKeepsItsValue) {
   EXPECT_EQ(RecordFromCutSceneForm(record, texts), std::nullopt);
 
   const EditForm actor = ActorForm(record, 7, 0, 4, *names);
-  EXPECT_EQ(actor.title, "Cut-scene 7, actor 0");
+  EXPECT_EQ(actor.title, "Cut-scene 7, actor 1");
   ASSERT_EQ(actor.fields.size(), 3u);
   EXPECT_EQ(actor.fields[0].text, "Unknown slot 901");
   EXPECT_EQ(actor.fields[0].choices.back(), "Unknown slot 901");  // offered where its slot puts it

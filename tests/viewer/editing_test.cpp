@@ -235,7 +235,7 @@ TEST(Editing, AnActorsObjectIsChosenByNameOrSlotAndASlotOutsideTheNamesStaysUnle
   fixture.logic.EditMenu_Click(EditCommand::EditActor);
   ASSERT_EQ(fixture.frontEnd.forms().size(), 1u);
   const FormField& object = fixture.frontEnd.forms()[0].fields[0];
-  EXPECT_EQ(fixture.frontEnd.forms()[0].title, "Cut-scene 5, actor 1");
+  EXPECT_EQ(fixture.frontEnd.forms()[0].title, "Cut-scene 5, actor 2");
   EXPECT_EQ(object.text, "Unknown slot 900");
   EXPECT_EQ(object.choices,
             (std::vector<std::string>{"None (slot -1)", "Lara5 (slot 0)", "Gu\xe9rard5 (slot 1)",
@@ -444,7 +444,7 @@ TEST(Editing, ClosingWithUnsavedChangesListsThemAndSavesDiscardsOrGoesBack) {
   ASSERT_EQ(fixture.frontEnd.closeQuestions().size(), 1u);
   EXPECT_EQ(fixture.frontEnd.closeQuestions()[0].text,
             "Save the changes to cutseq.bin before closing?\n\ncut-scene 1: frameCount 120 -> "
-            "130\ncut-scene 1: actor 1 changed: objectSlot -1 \"None\" -> 0 \"Lara5\"");
+            "130\ncut-scene 1: actor 2 changed: objectSlot -1 \"None\" -> 0 \"Lara5\"");
   EXPECT_EQ(fixture.frontEnd.closeQuestions()[0].title, "Quindle");
   EXPECT_EQ(fixture.title(), kMarkedTitle);
 
