@@ -5,9 +5,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-# Each benchmark runs on the last core alone, so that moving between cores
-# adds nothing to the noise of its measurements.
-pin=(taskset -c "$(($(nproc) - 1))")
+# Each benchmark runs on one core alone, so that moving between cores adds nothing to the noise of
+# its measurements: the last of the cores that this process may use (which need not be the
+# machine's last, under taskset or in a container).
+allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+last_range=${allowed##*,}
+pin=(taskset -c "${last_range##*-}")
 command -v taskset >/dev/null || pin=()
 status=0
 for bench in build/default/bench/*_bench; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset "fuzz": clang and libFuzzer) and runs each for SECONDS (300
 # unless given), all at once (a core each, where there are enough), on a copy of its seed files
-# in build/fuzz/corpus/<target>; then prints each target's executions per second. An input that
-# breaks a target is kept in build/fuzz/findings/<target>/, and the status is 1.
+# in build/fuzz/corpus/<target>; then prints each target's executions per second. Each target's
+# output is kept in build/fuzz/<target>.log. An input that breaks a target is kept in
+# build/fuzz/findings/<target>/, and the status is 1.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ scripts/setup.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-build=build/fuzz
+build=$PWD/build/fuzz
 pids=()
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
@@ -25,8 +26,10 @@ for target in "${targets[@]}"; do
   rm -rf "$corpus"
   mkdir -p "$corpus" "$findings"
   cp fuzz/seeds/"$target"/* "$corpus"/
-  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" >"$build/$target.log" 2>&1 &
+  # Each target runs in the build folder, so that whatever libFuzzer writes where it runs (the
+  # logs of its -jobs, an input it keeps) stays out of the repository.
+  (cd "$build" && exec "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$corpus" >"$build/$target.log" 2>&1) &
   pids+=($!)
 done
 

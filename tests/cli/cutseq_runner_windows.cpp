@@ -21,6 +21,8 @@ namespace {
 // A run that has not ended by then waits for something that will never come: it is ended, so
 // that the test fails instead of hanging. No run comes near it.
 constexpr DWORD kRunLimitMilliseconds = 60'000;
+// How often a start that Wine lost is made again.
+constexpr int kLostStartAttempts = 3;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -144,8 +146,17 @@ ProcessEnd RunCutseqWithHandles(const std::vector<std::wstring>& arguments, void
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
   ProcessEnd end;
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+  // Wine, on a busy machine, now and then loses a new process before it has run any of its own
+  // code (about one start in 450 with three tests at once on two cores): CreateProcessW then
+  // fails with ERROR_INTERNAL_ERROR. No cutseq ran, so nothing of its behaviour is hidden when
+  // such a start is made again; every other failure to start is the test's failure at once.
+  bool started = false;
+  for (int attempt = 1; attempt <= kLostStartAttempts && !started; ++attempt) {
+    started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &process) != 0;
+    if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
     end.notRun = "cannot start " + std::string(CUTSEQ_PATH) + ": " + LastErrorText();
     return end;
   }

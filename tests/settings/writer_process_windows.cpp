@@ -55,6 +55,10 @@ WriterProcess::WriterProcess(const std::string& job) {
   const std::string variable =
       std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd)) + " " + job;
   ::SetEnvironmentVariableW(kJobVariable, PathFromUtf8(variable).wstring().c_str());
+  // The writer runs this test whatever share of the tests this process runs: GoogleTest's
+  // sharding, which it would inherit, could leave the test to another shard.
+  ::SetEnvironmentVariableW(L"GTEST_TOTAL_SHARDS", nullptr);
+  ::SetEnvironmentVariableW(L"GTEST_SHARD_INDEX", nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
