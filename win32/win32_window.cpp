@@ -259,6 +259,7 @@ Win32Window::~Win32Window() {
     ::DestroyWindow(window_);
   }
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (buttonFont_ != nullptr) ::DeleteObject(buttonFont_);
 }
 
 WindowHandle Win32Window::control(Control control) const {
@@ -275,17 +276,28 @@ Control Win32Window::ControlOf(WindowHandle window) const {
 
 void Win32Window::LayOut(int dotsPerInch) {
   dotsPerInch_ = dotsPerInch;
-  FontHandle font = CreateWindowFont(dotsPerInch);
+  FontHandle font = CreateWindowFont(dotsPerInch, FontRole::Text);
+  FontHandle buttonFont = CreateWindowFont(dotsPerInch, FontRole::Button);
   for (const ControlLayout& entry : kWindowLayout) {
     if (entry.kind == ControlKind::Window) continue;
     HWND child = control(entry.control);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageW(child, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(entry.kind == ControlKind::Button ? buttonFont : font),
+                   FALSE);
+    if (entry.kind == ControlKind::List) {
+      // A new font sets the rows to its own line height, which is less.
+      const LRESULT fontRows = ::SendMessageW(child, LB_GETITEMHEIGHT, 0, 0);
+      const int rows = std::max(static_cast<int>(fontRows), ListRowPixels(dotsPerInch));
+      ::SendMessageW(child, LB_SETITEMHEIGHT, 0, MAKELPARAM(rows, 0));
+    }
     const RECT place = PlaceInWindow(entry, dotsPerInch);
     ::SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (buttonFont_ != nullptr) ::DeleteObject(buttonFont_);
   font_ = font;
+  buttonFont_ = buttonFont;
 
   const TwipRect& place = LayoutOf(Control::Quindle_Frm).place;
   const SIZE client{PixelsAt(place.width, dotsPerInch), PixelsAt(place.height, dotsPerInch)};

@@ -89,7 +89,8 @@ class Win32Window final : public FrontEnd {
   std::array<WindowHandle, kWindowLayout.size()> controls_{};
   // The row that each list shows selected, as forwarded to the logic.
   std::array<std::optional<int>, kWindowLayout.size()> selectedRows_{};
-  FontHandle font_ = nullptr;
+  FontHandle font_ = nullptr;        // of every control but the button
+  FontHandle buttonFont_ = nullptr;  // of the button
   int dotsPerInch_ = kBaseDotsPerInch;
   // The control that had the keyboard focus when the window was last deactivated.
   WindowHandle focusToRestore_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include "viewer/layout.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -187,9 +189,9 @@ TEST_F(Win32LayoutTest, TheWindowDrawsInItsOwnFace) {
       ::SelectObject(dc, before);
       ::ReleaseDC(control, dc);
       EXPECT_EQ(std::wstring(face), L"DejaVu Sans Condensed") << entry.name;
-      // The em of 8 pixels at 100 %, scaled.
-      EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 8 * scale / 96)
-          << entry.name << " at " << scale;
+      // The em of 8 pixels at 100 %, scaled; at 100 % itself 9, but for the button.
+      const int em = scale == 96 && entry.kind != ControlKind::Button ? 9 : 8 * scale / 96;
+      EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, em) << entry.name << " at " << scale;
     }
   }
 }
@@ -260,6 +262,108 @@ TEST_F(Win32LayoutTest, RowsFitTheirListsAtEveryScale) {
     for (const std::string row : {"CutScene 44", "Empty"}) {
       const SIZE needs = TextNeeds(list, WideFromText(row));
       EXPECT_TRUE(Fits(needs, room)) << Describe(row, needs, room, scale);
+    }
+  }
+}
+
+// The picture of a window's client area as the window paints it (WM_PRINTCLIENT): the
+// luminance of each pixel, from 0 (black) to 255, row by row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<int> luminance;
+  int at(int x, int y) const { return luminance[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Picture PictureOf(HWND window) {
+  Picture picture;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  picture.width = client.right;
+  picture.height = client.bottom;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = picture.width;
+  format.bmiHeader.biHeight = -picture.height;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::ReleaseDC(window, screen);
+  if (bitmap == nullptr) {
+    ::DeleteDC(memory);
+    return picture;
+  }
+  HGDIOBJ before = ::SelectObject(memory, bitmap);
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+  ::GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < picture.width * picture.height; ++i) {
+    const std::uint32_t pixel = pixels[i];
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    const int green = static_cast<int>((pixel >> 8) & 0xFF);
+    const int blue = static_cast<int>(pixel & 0xFF);
+    picture.luminance.push_back((299 * red + 587 * green + 114 * blue) / 1000);
+  }
+  ::SelectObject(memory, before);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return picture;
+}
+
+// The first row of pixels of each line of text in a picture: where a run of rows that hold a
+// pixel darker than the middle grey begins.
+std::vector<int> LineTops(const Picture& picture) {
+  std::vector<int> tops;
+  bool inText = false;
+  for (int y = 0; y < picture.height; ++y) {
+    bool dark = false;
+    for (int x = 0; x < picture.width && !dark; ++x) dark = picture.at(x, y) < 128;
+    if (dark && !inText) tops.push_back(y);
+    inText = dark;
+  }
+  return tops;
+}
+
+// At 100 % the rows read as a native dialog's do: their strokes reach black and each row is at
+// least 11 pixels high, measured on the list as it paints itself. Every row of the sample table
+// begins with a capital ("CutScene", "Empty"), so that the tops of its lines lie a row apart.
+TEST_F(Win32LayoutTest, RowsAtOneHundredPercentAreBlackAndElevenPixelsHigh) {
+  fixture.OpenSampleTable(false);
+  ScaleTo(fixture, 96);
+  for (const Control control : {Control::CutSceneList, Control::Actors}) {
+    SCOPED_TRACE(LayoutOf(control).name);
+    if (control == Control::Actors) SelectRow(fixture.control(Control::CutSceneList), 0);
+    HWND list = fixture.control(control);
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // no row drawn selected
+    // Nor the focus rectangle, which the list draws while it has the focus.
+    ::SetFocus(
+        fixture.control(control == Control::Actors ? Control::CutSceneList : Control::Actors));
+    const Picture picture = PictureOf(list);
+    ASSERT_GT(picture.width, 0);
+    // Inside the scroll bar's column the arrows are drawn too; the rows' text lies left of it.
+    const int textWidth = picture.width - ::GetSystemMetrics(SM_CXVSCROLL);
+    int darkest = 255;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < textWidth; ++x) darkest = std::min(darkest, picture.at(x, y));
+    }
+    EXPECT_LE(darkest, 16) << "no stroke reaches black";
+
+    Picture rowsOnly = picture;
+    rowsOnly.width = textWidth;
+    rowsOnly.luminance.clear();
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < textWidth; ++x) rowsOnly.luminance.push_back(picture.at(x, y));
+    }
+    const std::vector<int> tops = LineTops(rowsOnly);
+    const std::size_t rows = Rows(list).size();
+    ASSERT_GE(tops.size(), std::min<std::size_t>(rows, 3)) << "too few lines of text";
+    for (std::size_t line = 1; line < tops.size(); ++line) {
+      EXPECT_GE(tops[line] - tops[line - 1], 11) << "line " << line;
     }
   }
 }
