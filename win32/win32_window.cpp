@@ -156,18 +156,19 @@ class Win32Window::Procedures {
   }
 
   // While a list has no selected row, a movement key selects the first row, or End the last;
-  // Windows would move on from the row with the keyboard cursor instead, skipping row 0.
+  // Windows would move on from the row with the keyboard cursor instead, skipping row 0. The
+  // list moves there itself, taking the key as Home or End with its keyboard cursor on that
+  // row (where a list without a selection selects the cursor's row, whatever the key), so that
+  // it keeps its focus rectangle in step (a row selected from outside kept the rectangle after
+  // the focus left), and tells the window of the new selection as for any key.
   static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR windowData) {
+                               DWORD_PTR) {
     if (message == WM_KEYDOWN && IsMovementKey(wParam) &&
         ::SendMessageW(list, LB_GETCURSEL, 0, 0) == LB_ERR) {
+      const bool last = wParam == VK_END;
       const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-      if (count > 0) {
-        ::SendMessageW(list, LB_SETCURSEL, wParam == VK_END ? count - 1 : 0, 0);
-        auto* self = reinterpret_cast<Win32Window*>(windowData);
-        self->ForwardSelection(self->ControlOf(list));
-        return 0;
-      }
+      ::SendMessageW(list, LB_SETCARETINDEX, last && count > 0 ? count - 1 : 0, FALSE);
+      return ::DefSubclassProc(list, message, last ? VK_END : VK_HOME, lParam);
     }
     return ::DefSubclassProc(list, message, wParam, lParam);
   }
@@ -237,7 +238,7 @@ Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.control))), instance, nullptr);
     controls_[static_cast<std::size_t>(entry.control)] = control;
     if (entry.kind == ControlKind::List) {
-      ::SetWindowSubclass(control, &Procedures::List, 0, reinterpret_cast<DWORD_PTR>(this));
+      ::SetWindowSubclass(control, &Procedures::List, 0, 0);
     } else if (entry.kind == ControlKind::Button) {
       ::SetWindowSubclass(control, &Procedures::Button, 0, reinterpret_cast<DWORD_PTR>(this));
     }

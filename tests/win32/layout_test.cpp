@@ -266,55 +266,6 @@ TEST_F(Win32LayoutTest, RowsFitTheirListsAtEveryScale) {
   }
 }
 
-// The picture of a window's client area as the window paints it (WM_PRINTCLIENT): the
-// luminance of each pixel, from 0 (black) to 255, row by row.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<int> luminance;
-  int at(int x, int y) const { return luminance[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Picture PictureOf(HWND window) {
-  Picture picture;
-  RECT client{};
-  ::GetClientRect(window, &client);
-  picture.width = client.right;
-  picture.height = client.bottom;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = picture.width;
-  format.bmiHeader.biHeight = -picture.height;  // top row first
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = ::GetDC(window);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ::ReleaseDC(window, screen);
-  if (bitmap == nullptr) {
-    ::DeleteDC(memory);
-    return picture;
-  }
-  HGDIOBJ before = ::SelectObject(memory, bitmap);
-  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-  ::GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int i = 0; i < picture.width * picture.height; ++i) {
-    const std::uint32_t pixel = pixels[i];
-    const int red = static_cast<int>((pixel >> 16) & 0xFF);
-    const int green = static_cast<int>((pixel >> 8) & 0xFF);
-    const int blue = static_cast<int>(pixel & 0xFF);
-    picture.luminance.push_back((299 * red + 587 * green + 114 * blue) / 1000);
-  }
-  ::SelectObject(memory, before);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  return picture;
-}
-
 // The first row of pixels of each line of text in a picture: where a run of rows that hold a
 // pixel darker than the middle grey begins.
 std::vector<int> LineTops(const Picture& picture) {
@@ -343,7 +294,7 @@ TEST_F(Win32LayoutTest, RowsAtOneHundredPercentAreBlackAndElevenPixelsHigh) {
     // Nor the focus rectangle, which the list draws while it has the focus.
     ::SetFocus(
         fixture.control(control == Control::Actors ? Control::CutSceneList : Control::Actors));
-    const Picture picture = PictureOf(list);
+    const Picture picture = PaintedPicture(list);
     ASSERT_GT(picture.width, 0);
     // Inside the scroll bar's column the arrows are drawn too; the rows' text lies left of it.
     const int textWidth = picture.width - ::GetSystemMetrics(SM_CXVSCROLL);

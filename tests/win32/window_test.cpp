@@ -189,6 +189,49 @@ TEST_F(Win32WindowTest, TheFirstMovementKeySelectsTheFirstOrTheLastRow) {
   }
 }
 
+// Whether a list shows the dotted focus rectangle around a row on the screen: pixels along the
+// row's top or bottom edge that differ from the row's own background, at its right end where no
+// text is.
+bool ShowsFocusRectangle(HWND list, int row) {
+  ::RedrawWindow(list, nullptr, nullptr, RDW_UPDATENOW);
+  RECT item{};
+  if (::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item)) == LB_ERR) {
+    return false;
+  }
+  const Picture picture = ScreenPicture(list);
+  const int background = picture.at(item.right - 3, (item.top + item.bottom) / 2);
+  for (const int y : {static_cast<int>(item.top), static_cast<int>(item.bottom) - 1}) {
+    for (int x = static_cast<int>(item.left); x < item.right; ++x) {
+      if (picture.at(x, y) != background) return true;
+    }
+  }
+  return false;
+}
+
+// The row that the first key selects shows the focus rectangle while its list has the focus,
+// and no longer once Tab moves on, as with a row that the list selected itself.
+TEST_F(Win32WindowTest, TheFocusRectangleLeavesWithTheFocus) {
+  for (const FirstKey& first : kFirstKeys) {
+    SCOPED_TRACE(first.name);
+    WindowFixture window;
+    window.OpenSampleTable(false);
+    HWND cutScenes = window.control(Control::CutSceneList);
+    PressKey(window, first.key);
+    const int row = SelectedRow(cutScenes);
+    ASSERT_EQ(row, first.last ? 43 : 0);
+    EXPECT_TRUE(ShowsFocusRectangle(cutScenes, row)) << "while the list has the focus";
+    PressKey(window, VK_TAB);
+    ASSERT_EQ(::GetFocus(), window.control(Control::Actors));
+    EXPECT_FALSE(ShowsFocusRectangle(cutScenes, row)) << "after Tab";
+
+    // And once the focus comes back with a second key, the rectangle does too.
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_DOWN);
+    EXPECT_EQ(SelectedRow(cutScenes), first.last ? 43 : 1);
+  }
+}
+
 TEST_F(Win32WindowTest, KeysMoveOnFromTheSelectedRow) {
   fixture.OpenSampleTable(false);
   PressKey(fixture, VK_DOWN);
