@@ -263,6 +263,7 @@ FunctionEnd
   Delete "$INSTDIR\cutseq.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\CutSeq.bin.tmp"
+  Delete "$INSTDIR\CutSeq.bin.*.tmp"
   Delete "$INSTDIR\licences\*.txt"
   RMDir "$INSTDIR\licences"
   Delete "$INSTDIR\Uninstall.exe"

@@ -270,12 +270,14 @@ TEST(Installer, InstallsSilentlyTheViewerRunsAndTheUninstallerRemovesIt) {
   // A file of the user's own in the program's folder stays, and so does the folder with it.
   const fs::path notes = installed / "notes.txt";
   WriteFileBytes(notes, std::string("mine"));
+  // A second window's scratch file, as a second viewer that opened a package leaves it.
+  WriteFileBytes(installed / "CutSeq.bin.2.tmp", std::string("table"));
   EXPECT_EQ(RunAndWait(installed / "Uninstall.exe", L"/S"), 0u);
   // The uninstaller goes on from a copy of itself, which removes the original.
   EXPECT_TRUE(Eventually([&] { return !fs::exists(installed / "Uninstall.exe"); }));
   EXPECT_TRUE(Eventually([&] { return !MachineValue(kUninstallKey, L"DisplayName"); }));
-  for (const char* file :
-       {"quindle.exe", "cutseq.exe", "README.txt", "CutSeq.bin.tmp", "licences"}) {
+  for (const char* file : {"quindle.exe", "cutseq.exe", "README.txt", "CutSeq.bin.tmp",
+                           "CutSeq.bin.2.tmp", "licences"}) {
     EXPECT_FALSE(fs::exists(installed / file)) << file;
   }
   EXPECT_FALSE(fs::exists(shortcut));
