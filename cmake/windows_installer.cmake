@@ -16,9 +16,11 @@ add_custom_command(
   COMMAND ${CMAKE_STRIP} -o ${stripped}/cutseq.exe $<TARGET_FILE:cutseq>
   COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DQUINDLE_EXE=${stripped}/quindle.exe
           -DCUTSEQ_EXE=${stripped}/cutseq.exe -DREADME=${QUINDLE_ZIP_FOLDER}/README.txt
-          -DLICENCES=${QUINDLE_ZIP_FOLDER}/licences -DICON=${QUINDLE_VIEWER_ICON}
+          -DLICENCES=${QUINDLE_ZIP_FOLDER}/licences -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DICON=${QUINDLE_VIEWER_ICON}
           -DOUTPUT=${QUINDLE_INSTALLER} ${PROJECT_SOURCE_DIR}/installer/quindle.nsi
-  DEPENDS quindle cutseq ${PROJECT_SOURCE_DIR}/installer/quindle.nsi ${QUINDLE_VIEWER_ICON}
+  DEPENDS quindle cutseq ${PROJECT_SOURCE_DIR}/installer/quindle.nsi ${PROJECT_SOURCE_DIR}/LICENSE
+          ${QUINDLE_VIEWER_ICON}
           ${QUINDLE_ZIP_FOLDER}/README.txt
   COMMENT "Making the installer ${QUINDLE_INSTALLER}")
 add_custom_target(windows_installer ALL DEPENDS ${QUINDLE_INSTALLER})

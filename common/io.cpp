@@ -473,12 +473,21 @@ Status<IoFailure> CheckWriteAccess(const std::filesystem::path& path, bool folde
   return platform::CheckWriteAccess(path, folder);
 }
 
-Result<FileLock, IoFailure> FileLock::Take(const std::filesystem::path& lockFile) {
+Result<FileLock, IoFailure> FileLock::TakeExclusive(const std::filesystem::path& lockFile,
+                                                    bool wait) {
   auto file = platform::SystemFile::Open(lockFile, platform::OpenMode::ReadOrCreate,
                                          IoOperation::Write, lockFile);
   if (!file) return file.error();
-  if (auto locked = file->Lock(true); !locked) return locked.error();
+  if (auto locked = file->Lock(true, wait); !locked) return locked.error();
   return FileLock(std::make_unique<platform::SystemFile>(std::move(file).value()));
+}
+
+Result<FileLock, IoFailure> FileLock::Take(const std::filesystem::path& lockFile) {
+  return TakeExclusive(lockFile, true);
+}
+
+Result<FileLock, IoFailure> FileLock::TryTake(const std::filesystem::path& lockFile) {
+  return TakeExclusive(lockFile, false);
 }
 
 std::optional<FileLock> FileLock::TakeSharedIfThere(const std::filesystem::path& lockFile) {

@@ -305,6 +305,8 @@ class FileLock {
  public:
   // The exclusive lock; the lock file is created when missing and left in place.
   static Result<FileLock, IoFailure> Take(const std::filesystem::path& lockFile);
+  // The same without waiting: IoError::InUse at once where another holder has the lock.
+  static Result<FileLock, IoFailure> TryTake(const std::filesystem::path& lockFile);
   // A shared lock, where the lock file is there and can be opened: a reader creates nothing.
   static std::optional<FileLock> TakeSharedIfThere(const std::filesystem::path& lockFile);
   FileLock(FileLock&& other) noexcept;
@@ -313,6 +315,8 @@ class FileLock {
 
  private:
   explicit FileLock(std::unique_ptr<platform::SystemFile> file);
+  static Result<FileLock, IoFailure> TakeExclusive(const std::filesystem::path& lockFile,
+                                                   bool wait);
   std::unique_ptr<platform::SystemFile> file_;
 };
 

@@ -97,9 +97,10 @@ class SystemFile {
   Status<IoFailure> WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const;
   // Cuts a file to length bytes, or makes it that long with zero bytes.
   Status<IoFailure> Truncate(std::uint64_t length) const;
-  // Takes a lock on the whole file, exclusive or shared with other shared holders, waiting for
-  // any holder that it cannot share with, until Unlock().
-  Status<IoFailure> Lock(bool exclusive) const;
+  // Takes a lock on the whole file, exclusive or shared with other shared holders, until
+  // Unlock(): waiting for any holder that it cannot share with, or, where wait is false,
+  // failing at once with IoError::InUse.
+  Status<IoFailure> Lock(bool exclusive, bool wait = true) const;
   Status<IoFailure> Unlock() const;
   // Flushes what was written to the disk.
   Status<IoFailure> FlushToDisk() const;

@@ -325,8 +325,11 @@ Status<IoFailure> SystemFile::Truncate(std::uint64_t length) const {
   return kOk;
 }
 
-Status<IoFailure> SystemFile::Lock(bool exclusive) const {
-  while (::flock(Descriptor(handle_), exclusive ? LOCK_EX : LOCK_SH) != 0) {
+Status<IoFailure> SystemFile::Lock(bool exclusive, bool wait) const {
+  const int operation = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+  while (::flock(Descriptor(handle_), operation) != 0) {
+    if (errno == EWOULDBLOCK)
+      return IoFailure{IoOperation::Write, IoError::InUse, reportAs_, errno};
     if (errno != EINTR) return FailureFromErrno(IoOperation::Write, reportAs_, errno);
   }
   return kOk;

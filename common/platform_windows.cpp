@@ -534,9 +534,11 @@ Status<IoFailure> SystemFile::Truncate(std::uint64_t length) const {
   return kOk;
 }
 
-Status<IoFailure> SystemFile::Lock(bool exclusive) const {
+Status<IoFailure> SystemFile::Lock(bool exclusive, bool wait) const {
   OVERLAPPED whole{};
-  const DWORD flags = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  // A lock that is refused at once fails with ERROR_LOCK_VIOLATION, which is IoError::InUse.
+  const DWORD flags =
+      (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (!::LockFileEx(Handle(handle_), flags, 0, MAXDWORD, MAXDWORD, &whole)) {
     return LastFailure(IoOperation::Write, reportAs_);
   }

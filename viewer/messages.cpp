@@ -31,6 +31,11 @@ std::string StartUpFailureMessage(const CutSceneFileFailure& failure) {
   return FailureMessage(std::visit(HeadlineOf{}, failure), DescribeCutSceneFileFailure(failure));
 }
 
+std::string ScratchFilesHeldMessage(const std::filesystem::path& first) {
+  return FailureMessage(texts::kScratchFileFailed, "cannot write " + PathText(first) + ": " +
+                                                       std::string(texts::kScratchFilesHeld));
+}
+
 std::string ExportFailureMessage(const IoFailure& failure) {
   return FailureMessage(texts::kExportFailed, DescribeIoFailure(failure));
 }

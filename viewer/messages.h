@@ -36,6 +36,8 @@ std::string ActorNotAddedMessage(int number, const ActorAddRefusal& refusal);
 std::string RecordMovedMessage(int number, const EditOutcome& outcome, bool ownCopy);
 std::string SaveFailureMessage(const SaveFailure& failure);
 std::string ScratchFileMessage(const IoFailure& failure);
+// The start-up's message where other windows hold every scratch file of the folder.
+std::string ScratchFilesHeldMessage(const std::filesystem::path& first);
 
 // The question for an edit of cut-scene number whose bytes others read (plan.shared), in place
 // or, where plan.moves, at a new place.

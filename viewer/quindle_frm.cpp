@@ -26,6 +26,7 @@ Quindle_Frm::~Quindle_Frm() = default;
 
 LoadOutcome Quindle_Frm::Fail(const std::string& message) {
   table_.reset();
+  scratchFile_.reset();
   frontEnd_.ShowMessage(message, texts::kProgramTitle);
   return LoadOutcome::Failed;
 }
@@ -50,9 +51,15 @@ LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& g
   // A typed name of no file is created empty and reads as an empty table. A package's table
   // goes to the scratch file, which is the table file from then on; failures about the table
   // still name the file the user chose.
+  // Each window holds a scratch file of its own while it shows a package.
   tableFilePath_ = *chosen;
+  if (TableKindOf(*chosen).isPackage) {
+    auto claimed = ClaimScratchFile(programFolder_);
+    if (!claimed) return Fail(ScratchFilesHeldMessage(claimed.error().first));
+    scratchFile_.emplace(std::move(claimed).value());
+  }
   auto opened = OpenCutSceneFile(*chosen, MissingFile::CreateEmpty, [this] {
-    tableFilePath_ = ScratchFilePath(programFolder_);
+    tableFilePath_ = scratchFile_->path();
     return tableFilePath_;
   });
   if (!opened) return Fail(StartUpFailureMessage(opened.error()));
@@ -78,7 +85,10 @@ LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& g
   return LoadOutcome::Shown;
 }
 
-void Quindle_Frm::Form_Unload() { table_.reset(); }
+void Quindle_Frm::Form_Unload() {
+  table_.reset();
+  scratchFile_.reset();  // the file stays, for another window to take
+}
 
 const CutSceneTable& Quindle_Frm::ShownTable() const {
   return session_ != nullptr ? session_->editor().table() : table_->table;

@@ -15,6 +15,7 @@
 #include "viewer/edit_session.h"
 #include "viewer/editing_front_end.h"
 #include "viewer/front_end.h"
+#include "viewer/scratch_file.h"
 
 namespace quindle {
 
@@ -115,6 +116,7 @@ class Quindle_Frm {
   std::unique_ptr<ObjectIdTables> objectNames_;
   std::unique_ptr<CutSceneFile> table_;  // the table file and the table read from it
   std::filesystem::path tableFilePath_;
+  std::optional<ScratchFileClaim> scratchFile_;  // while the window shows a package
   GameVersion gameVersion_ = kPlainTableVersion;
   std::optional<int> selectedCutScene_;  // the row of CutSceneList that is selected
   std::optional<int> selectedActor_;     // the row of Actors that is selected

@@ -1,8 +1,13 @@
 #include "viewer/scratch_file.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/io.h"
+#include "common/text.h"
 
 namespace quindle {
 namespace {
@@ -27,6 +32,53 @@ fs::path ScratchFilePath(const fs::path& programFolder) {
     fs::permissions(cache, fs::perms::owner_all, fs::perm_options::replace, ignored);
   }
   return cache / kScratchFileName;
+}
+
+namespace {
+
+// The name of the scratch file of that place among the folder's: "CutSeq.bin.tmp" first, then
+// "CutSeq.bin.2.tmp" and so on.
+std::string ScratchFileName(int place) {
+  if (place == 1) return kScratchFileName;
+  const std::string first = kScratchFileName;
+  const std::size_t extension = first.rfind('.');
+  return first.substr(0, extension) + "." + std::to_string(place) + first.substr(extension);
+}
+
+// The lock file of a scratch file, in the system's folder of temporary files, named after the
+// scratch file's full path (FNV-1a of its UTF-8 text): beside it, it would be one more file in
+// the program's folder, which holds the scratch file alone.
+fs::path LockFileOf(const fs::path& scratchFile) {
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return {};
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char byte : TextFromPath(fs::absolute(scratchFile, error))) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "quindle-scratch-%016llx.lock",
+                static_cast<unsigned long long>(hash));
+  return temporary / name;
+}
+
+}  // namespace
+
+Result<ScratchFileClaim, ScratchFilesHeld> ClaimScratchFile(const fs::path& programFolder) {
+  const fs::path folder = ScratchFilePath(programFolder).parent_path();
+  for (int place = 1; place <= kScratchFileCount; ++place) {
+    fs::path scratchFile = folder / ScratchFileName(place);
+    const fs::path lockFile = LockFileOf(scratchFile);
+    auto lock =
+        lockFile.empty()
+            ? Result<FileLock, IoFailure>(IoFailure{IoOperation::Open, IoError::NotFound, lockFile})
+            : FileLock::TryTake(lockFile);
+    if (lock) return ScratchFileClaim(std::move(scratchFile), std::move(lock).value());
+    if (lock.error().code != IoError::InUse) {
+      return ScratchFileClaim(folder / kScratchFileName, std::nullopt);
+    }
+  }
+  return ScratchFilesHeld{folder / kScratchFileName};
 }
 
 }  // namespace quindle

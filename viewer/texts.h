@@ -47,6 +47,9 @@ inline constexpr std::string_view kHeaderMessageFile = "Cutseq.bin";
 inline constexpr std::string_view kUnpackFailed = "The package cannot be unpacked.";
 inline constexpr std::string_view kScratchFileFailed =
     "The unpacked table cannot be written to its scratch file.";
+// Why, where every scratch file of the folder is taken.
+inline constexpr std::string_view kScratchFilesHeld =
+    "other Quindle windows hold it and each of the others beside it";
 inline constexpr std::string_view kTableOpenFailed = "The cut-scene table cannot be opened.";
 inline constexpr std::string_view kTableReadFailed = "The cut-scene table cannot be read.";
 inline constexpr std::string_view kExportFailed = "The table was not saved.";

@@ -9,8 +9,10 @@
 
 // Last: its macros take names that the headers above use.
 #include <windows.h>
-// The common controls' subclassing; after <windows.h>, which it needs.
+// The common controls' subclassing and tooltips, and the mouse's place in a message; after
+// <windows.h>, which they need.
 #include <commctrl.h>
+#include <windowsx.h>
 
 namespace quindle {
 namespace {
@@ -126,6 +128,42 @@ bool IsMovementKey(WPARAM key) {
   }
 }
 
+// The row of list at a point of its client area, or -1 where none is there.
+int RowAt(HWND list, POINT point) {
+  const LRESULT found = ::SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+  return HIWORD(found) != 0 ? -1 : static_cast<int>(LOWORD(found));
+}
+
+// Whether a row of list shows cut short: its text, set one pixel in from the row's left as the
+// list sets it, is wider than what the row shows.
+bool IsCutShort(HWND list, int row, const std::wstring& text) {
+  RECT place{};
+  if (::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&place)) == LB_ERR) {
+    return false;
+  }
+  RECT client{};
+  ::GetClientRect(list, &client);
+  HDC dc = ::GetDC(list);
+  HGDIOBJ before =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, before);
+  ::ReleaseDC(list, dc);
+  return 1 + extent.cx > std::min(place.right, client.right) - place.left;
+}
+
+// A row's text (LB_GETTEXT).
+std::wstring RowText(HWND list, int row) {
+  const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+  if (length == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
 bool IsEnter(const MSG* message) {
   return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR) &&
          message->wParam == VK_RETURN;
@@ -156,18 +194,31 @@ class Win32Window::Procedures {
   }
 
   // While a list has no selected row, a movement key selects the first row, or End the last;
-  // Windows would move on from the row with the keyboard cursor instead, skipping row 0.
+  // Windows would move on from the row with the keyboard cursor instead, skipping row 0. The
+  // list moves there itself, taking the key as Home or End with its keyboard cursor on that
+  // row (where a list without a selection selects the cursor's row, whatever the key), so that
+  // it keeps its focus rectangle in step (a row selected from outside kept the rectangle after
+  // the focus left), and tells the window of the new selection as for any key.
+  //
+  // A tooltip shows the whole text of a row cut short; moved to another row, the mouse takes the
+  // tooltip of the row it left away, so that the next one asks for its own text.
   static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR windowData) {
+    if (message == WM_MOUSEMOVE) {
+      auto* self = reinterpret_cast<Win32Window*>(windowData);
+      const int row = RowAt(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (list != self->listUnderMouse_ || row != self->rowUnderMouse_) {
+        self->listUnderMouse_ = list;
+        self->rowUnderMouse_ = row;
+        ::SendMessageW(self->tooltip_, TTM_POP, 0, 0);
+      }
+    }
     if (message == WM_KEYDOWN && IsMovementKey(wParam) &&
         ::SendMessageW(list, LB_GETCURSEL, 0, 0) == LB_ERR) {
+      const bool last = wParam == VK_END;
       const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-      if (count > 0) {
-        ::SendMessageW(list, LB_SETCURSEL, wParam == VK_END ? count - 1 : 0, 0);
-        auto* self = reinterpret_cast<Win32Window*>(windowData);
-        self->ForwardSelection(self->ControlOf(list));
-        return 0;
-      }
+      ::SendMessageW(list, LB_SETCARETINDEX, last && count > 0 ? count - 1 : 0, FALSE);
+      return ::DefSubclassProc(list, message, last ? VK_END : VK_HOME, lParam);
     }
     return ::DefSubclassProc(list, message, wParam, lParam);
   }
@@ -242,6 +293,20 @@ Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
       ::SetWindowSubclass(control, &Procedures::Button, 0, reinterpret_cast<DWORD_PTR>(this));
     }
   }
+  // One tooltip for both lists, which asks the window for the text of the row under the mouse.
+  tooltip_ =
+      ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+  for (const Control list : {Control::CutSceneList, Control::Actors}) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control(list));
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
   // The frames go to the bottom, below the controls they hold; the order of the others, which
   // the dialog keys follow, stays.
   for (const ControlLayout& entry : kWindowLayout) {
@@ -259,6 +324,7 @@ Win32Window::~Win32Window() {
     ::DestroyWindow(window_);
   }
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (buttonFont_ != nullptr) ::DeleteObject(buttonFont_);
 }
 
 WindowHandle Win32Window::control(Control control) const {
@@ -275,17 +341,28 @@ Control Win32Window::ControlOf(WindowHandle window) const {
 
 void Win32Window::LayOut(int dotsPerInch) {
   dotsPerInch_ = dotsPerInch;
-  FontHandle font = CreateWindowFont(dotsPerInch);
+  FontHandle font = CreateWindowFont(dotsPerInch, FontRole::Text);
+  FontHandle buttonFont = CreateWindowFont(dotsPerInch, FontRole::Button);
   for (const ControlLayout& entry : kWindowLayout) {
     if (entry.kind == ControlKind::Window) continue;
     HWND child = control(entry.control);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageW(child, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(entry.kind == ControlKind::Button ? buttonFont : font),
+                   FALSE);
+    if (entry.kind == ControlKind::List) {
+      // A new font sets the rows to its own line height, which is less.
+      const LRESULT fontRows = ::SendMessageW(child, LB_GETITEMHEIGHT, 0, 0);
+      const int rows = std::max(static_cast<int>(fontRows), ListRowPixels(dotsPerInch));
+      ::SendMessageW(child, LB_SETITEMHEIGHT, 0, MAKELPARAM(rows, 0));
+    }
     const RECT place = PlaceInWindow(entry, dotsPerInch);
     ::SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (buttonFont_ != nullptr) ::DeleteObject(buttonFont_);
   font_ = font;
+  buttonFont_ = buttonFont;
 
   const TwipRect& place = LayoutOf(Control::Quindle_Frm).place;
   const SIZE client{PixelsAt(place.width, dotsPerInch), PixelsAt(place.height, dotsPerInch)};
@@ -317,6 +394,13 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
       } else if (from == Control::SaveOrvane5 && HIWORD(wParam) == BN_CLICKED) {
         if (logic_ != nullptr) logic_->SaveOrvane5_Click();
       }
+      return 0;
+    }
+    case WM_NOTIFY: {
+      auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      if (asked->hdr.hwndFrom != tooltip_ || asked->hdr.code != TTN_GETDISPINFOW) break;
+      tooltipText_ = CutShortRowText(reinterpret_cast<HWND>(asked->hdr.idFrom));
+      asked->lpszText = tooltipText_.data();
       return 0;
     }
     case WM_DPICHANGED: {
@@ -351,6 +435,7 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
       return 0;
     case WM_NCDESTROY:
       window_ = nullptr;
+      tooltip_ = nullptr;  // owned by the window, it went with it
       controls_.fill(nullptr);
       break;
     default:
@@ -375,6 +460,12 @@ void Win32Window::ForwardSelection(Control list) {
   } else {
     logic_->Actors_Click(shown);
   }
+}
+
+std::wstring Win32Window::CutShortRowText(WindowHandle list) const {
+  if (list != listUnderMouse_ || rowUnderMouse_ < 0) return {};
+  std::wstring text = RowText(list, rowUnderMouse_);
+  return IsCutShort(list, rowUnderMouse_, text) ? text : std::wstring();
 }
 
 WindowHandle Win32Window::DialogOwner() const {

@@ -28,7 +28,8 @@ class Quindle_Frm;
 //
 // The keyboard works as in the Qt window: Tab moves through the controls of FocusOrder(); in a
 // list with no selected row, the first arrow, Page or Home key selects the first row and End the
-// last; a selection is never emptied; Enter and Space press the focused button.
+// last; a selection is never emptied; Enter and Space press the focused button. A row too long
+// for its list shows cut short, with its whole text as its tooltip.
 class Win32Window final : public FrontEnd {
  public:
   // Creates the window, hidden, at the place that the system gives new windows. The dialogs are
@@ -81,6 +82,9 @@ class Win32Window final : public FrontEnd {
   void ForwardSelection(Control list);
   // The window whose dialogs are owned by it: the window while it shows, else none.
   WindowHandle DialogOwner() const;
+  // The whole text of the row of list that the mouse is over, where that row shows cut short;
+  // empty otherwise, which shows no tooltip.
+  std::wstring CutShortRowText(WindowHandle list) const;
 
   FileDialog& fileDialog_;
   MessageBoxes& messages_;
@@ -89,10 +93,17 @@ class Win32Window final : public FrontEnd {
   std::array<WindowHandle, kWindowLayout.size()> controls_{};
   // The row that each list shows selected, as forwarded to the logic.
   std::array<std::optional<int>, kWindowLayout.size()> selectedRows_{};
-  FontHandle font_ = nullptr;
+  FontHandle font_ = nullptr;        // of every control but the button
+  FontHandle buttonFont_ = nullptr;  // of the button
   int dotsPerInch_ = kBaseDotsPerInch;
   // The control that had the keyboard focus when the window was last deactivated.
   WindowHandle focusToRestore_ = nullptr;
+  // The lists' tooltip, the text that it shows, and the list and row that the mouse last moved
+  // over (-1 for none), as the list's mouse messages tell them.
+  WindowHandle tooltip_ = nullptr;
+  std::wstring tooltipText_;
+  WindowHandle listUnderMouse_ = nullptr;
+  int rowUnderMouse_ = -1;
 };
 
 }  // namespace quindle

@@ -11,6 +11,8 @@
 namespace quindle {
 namespace {
 
+constexpr int kListRowPixels = 11;
+
 // The module whose resources hold the face: the program itself, or the test program that
 // links this library and its resource.
 HMODULE ThisModule() {
@@ -41,16 +43,26 @@ bool RegisterWindowFace() {
   return registered;
 }
 
-FontHandle CreateWindowFont(int dotsPerInch) {
+int ListRowPixels(int dotsPerInch) { return kListRowPixels * dotsPerInch / kBaseDotsPerInch; }
+
+// Below 125 %, where smoothed strokes would read faint.
+bool DrawnUnsmoothed(int dotsPerInch) { return dotsPerInch < 120; }
+
+int WindowFontPixels(int dotsPerInch, FontRole role) {
+  if (DrawnUnsmoothed(dotsPerInch) && role == FontRole::Text) return kTextFontPixelsAt100;
+  // Rounded down, as every place of the layout is.
+  return kWindowFontPixels * dotsPerInch / kBaseDotsPerInch;
+}
+
+FontHandle CreateWindowFont(int dotsPerInch, FontRole role) {
   RegisterWindowFace();
   LOGFONTW font{};
-  // A negative height asks for the em's height, as a pixel size does elsewhere; rounded down at
-  // other scales than 100 %, as every place of the layout is.
-  font.lfHeight = -(kWindowFontPixels * dotsPerInch / kBaseDotsPerInch);
+  // A negative height asks for the em's height, as a pixel size does elsewhere.
+  font.lfHeight = -WindowFontPixels(dotsPerInch, role);
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  font.lfQuality = CLEARTYPE_QUALITY;
+  font.lfQuality = DrawnUnsmoothed(dotsPerInch) ? NONANTIALIASED_QUALITY : CLEARTYPE_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   std::wstring_view(kWindowFontFace).copy(font.lfFaceName, LF_FACESIZE - 1);
   return ::CreateFontIndirectW(&font);

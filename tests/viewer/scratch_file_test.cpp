@@ -1,5 +1,6 @@
 // Where the scratch file goes: beside the executable where that folder takes new files, in the
-// user's cache folder otherwise.
+// user's cache folder otherwise; and which of the folder's scratch files a window takes, so that
+// two windows that open two packages each keep their own.
 
 #include "viewer/scratch_file.h"
 
@@ -7,7 +8,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/viewer/viewer_fixture.h"
 #include "testsupport/files.h"
 
 #ifndef _WIN32
@@ -95,6 +99,93 @@ TEST(ScratchFilePath, CacheThatCannotBeMadeIsStillNamed) {
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
 #endif
+
+// A window takes the first scratch file that no other window holds, and one that is let go is
+// taken again.
+TEST(ClaimScratchFile, EachWindowTakesAFileThatNoOtherHolds) {
+  TempDir program;
+  auto first = ClaimScratchFile(program.path());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->path(), program / "CutSeq.bin.tmp");
+  {
+    auto second = ClaimScratchFile(program.path());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->path(), program / "CutSeq.bin.2.tmp");
+    auto third = ClaimScratchFile(program.path());
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->path(), program / "CutSeq.bin.3.tmp");
+  }
+  auto again = ClaimScratchFile(program.path());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->path(), program / "CutSeq.bin.2.tmp");
+  // The claims make no file in the program's folder.
+  EXPECT_TRUE(fs::is_empty(program.path()));
+}
+
+// Where other windows hold every scratch file of the folder, the window says so, naming the
+// first, instead of writing over one of them.
+TEST(ClaimScratchFile, EveryFileHeldIsSaidAsSuch) {
+  TempDir program;
+  std::vector<ScratchFileClaim> held;
+  for (int window = 1; window <= kScratchFileCount; ++window) {
+    auto claimed = ClaimScratchFile(program.path());
+    ASSERT_TRUE(claimed) << window;
+    held.push_back(std::move(claimed).value());
+  }
+  EXPECT_EQ(held.back().path(),
+            program / ("CutSeq.bin." + std::to_string(kScratchFileCount) + ".tmp"));
+  const auto refused = ClaimScratchFile(program.path());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().first, program / "CutSeq.bin.tmp");
+
+  ViewerFixture fixture(program.path());
+  fixture.AnswerWithSampleTable(true);
+  EXPECT_EQ(fixture.logic.Form_Load(), LoadOutcome::Failed);
+  ASSERT_EQ(fixture.frontEnd.messages().size(), 1u);
+  EXPECT_EQ(fixture.frontEnd.messages()[0].text,
+            "The unpacked table cannot be written to its scratch file.\n\ncannot write " +
+                PathText(program / "CutSeq.bin.tmp") +
+                ": other Quindle windows hold it and each of the others beside it");
+  EXPECT_TRUE(fs::is_empty(program.path()));
+}
+
+// Two windows of one program folder open two packages: each shows its own table from a scratch
+// file of its own, exports its own, and keeps its file when the other closes.
+TEST(ClaimScratchFile, TwoWindowsOpenTwoPackagesAndEachExportsItsOwn) {
+  TempDir program;
+  ViewerFixture first(program.path());
+  ViewerFixture second(program.path());
+  const Bytes firstTable = SampleTable();
+  Bytes secondTable = SampleTable();
+  secondTable[0] ^= 0x20;  // another header
+  first.UseSampleObjectIds();
+  first.frontEnd.Answer(first.WriteData("cutseq.pak", PackageOf(firstTable, 9)));
+  ASSERT_EQ(first.logic.Form_Load(), LoadOutcome::Shown);
+  second.UseSampleObjectIds();
+  second.frontEnd.Answer(second.WriteData("cutseq.pak", PackageOf(secondTable, 9)));
+  ASSERT_EQ(second.logic.Form_Load(), LoadOutcome::Shown);
+
+  EXPECT_EQ(first.logic.tableFilePath(), program / "CutSeq.bin.tmp");
+  EXPECT_EQ(second.logic.tableFilePath(), program / "CutSeq.bin.2.tmp");
+  EXPECT_EQ(ReadFileBytes(program / "CutSeq.bin.tmp"), AsText(firstTable));
+  EXPECT_EQ(ReadFileBytes(program / "CutSeq.bin.2.tmp"), AsText(secondTable));
+
+  const auto exportOf = [](ViewerFixture& window) {
+    const fs::path saved = window.data / "cutseq.bin";
+    window.frontEnd.Answer(saved);
+    window.logic.SaveOrvane5_Click();
+    return ReadFileBytes(saved);
+  };
+  EXPECT_EQ(exportOf(first), AsText(firstTable));
+  second.logic.Form_Unload();
+  EXPECT_EQ(exportOf(first), AsText(firstTable)) << "after the other window closed";
+  EXPECT_EQ(ReadFileBytes(program / "CutSeq.bin.2.tmp"), AsText(secondTable));
+
+  // The second window's file is free again, the first's is not.
+  auto next = ClaimScratchFile(program.path());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->path(), program / "CutSeq.bin.2.tmp");
+}
 
 }  // namespace
 }  // namespace quindle::testing

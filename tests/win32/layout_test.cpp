@@ -3,6 +3,8 @@
 
 #include "viewer/layout.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -187,9 +189,9 @@ TEST_F(Win32LayoutTest, TheWindowDrawsInItsOwnFace) {
       ::SelectObject(dc, before);
       ::ReleaseDC(control, dc);
       EXPECT_EQ(std::wstring(face), L"DejaVu Sans Condensed") << entry.name;
-      // The em of 8 pixels at 100 %, scaled.
-      EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 8 * scale / 96)
-          << entry.name << " at " << scale;
+      // The em of 8 pixels at 100 %, scaled; at 100 % itself 9, but for the button.
+      const int em = scale == 96 && entry.kind != ControlKind::Button ? 9 : 8 * scale / 96;
+      EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, em) << entry.name << " at " << scale;
     }
   }
 }
@@ -260,6 +262,59 @@ TEST_F(Win32LayoutTest, RowsFitTheirListsAtEveryScale) {
     for (const std::string row : {"CutScene 44", "Empty"}) {
       const SIZE needs = TextNeeds(list, WideFromText(row));
       EXPECT_TRUE(Fits(needs, room)) << Describe(row, needs, room, scale);
+    }
+  }
+}
+
+// The first row of pixels of each line of text in a picture: where a run of rows that hold a
+// pixel darker than the middle grey begins.
+std::vector<int> LineTops(const Picture& picture) {
+  std::vector<int> tops;
+  bool inText = false;
+  for (int y = 0; y < picture.height; ++y) {
+    bool dark = false;
+    for (int x = 0; x < picture.width && !dark; ++x) dark = picture.at(x, y) < 128;
+    if (dark && !inText) tops.push_back(y);
+    inText = dark;
+  }
+  return tops;
+}
+
+// At 100 % the rows read as a native dialog's do: their strokes reach black and each row is at
+// least 11 pixels high, measured on the list as it paints itself. Every row of the sample table
+// begins with a capital ("CutScene", "Empty"), so that the tops of its lines lie a row apart.
+TEST_F(Win32LayoutTest, RowsAtOneHundredPercentAreBlackAndElevenPixelsHigh) {
+  fixture.OpenSampleTable(false);
+  ScaleTo(fixture, 96);
+  for (const Control control : {Control::CutSceneList, Control::Actors}) {
+    SCOPED_TRACE(LayoutOf(control).name);
+    if (control == Control::Actors) SelectRow(fixture.control(Control::CutSceneList), 0);
+    HWND list = fixture.control(control);
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // no row drawn selected
+    // Nor the focus rectangle, which the list draws while it has the focus.
+    ::SetFocus(
+        fixture.control(control == Control::Actors ? Control::CutSceneList : Control::Actors));
+    const Picture picture = PaintedPicture(list);
+    ASSERT_GT(picture.width, 0);
+    // Inside the scroll bar's column the arrows are drawn too; the rows' text lies left of it.
+    const int textWidth = picture.width - ::GetSystemMetrics(SM_CXVSCROLL);
+    int darkest = 255;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < textWidth; ++x) darkest = std::min(darkest, picture.at(x, y));
+    }
+    EXPECT_LE(darkest, 16) << "no stroke reaches black";
+
+    Picture rowsOnly = picture;
+    rowsOnly.width = textWidth;
+    rowsOnly.luminance.clear();
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < textWidth; ++x) rowsOnly.luminance.push_back(picture.at(x, y));
+    }
+    const std::vector<int> tops = LineTops(rowsOnly);
+    const std::size_t rows = Rows(list).size();
+    ASSERT_GE(tops.size(), std::min<std::size_t>(rows, 3)) << "too few lines of text";
+    for (std::size_t line = 1; line < tops.size(); ++line) {
+      EXPECT_GE(tops[line] - tops[line - 1], 11) << "line " << line;
     }
   }
 }

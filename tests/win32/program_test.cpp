@@ -376,6 +376,42 @@ TEST_F(ProgramTest, FromAPromptTheAnswerGoesToItsConsole) {
                 L"Quindle is free software under the MIT licence; it comes with no warranty."}));
 }
 
+// A second window that opens another package while the first shows its own: both open, each
+// from a scratch file of its own beside the program, and the first keeps its table.
+TEST_F(ProgramTest, TwoWindowsOpenTwoPackages) {
+  UseSampleObjectIds();
+  const Bytes firstTable = SampleTable();
+  Bytes secondTable = SampleTable();
+  secondTable[0] ^= 0x20;  // another header
+  const fs::path firstPackage = data / "cutseq.pak";
+  WriteFileBytes(firstPackage, PackageOf(firstTable, 9));
+  TempDir otherData;
+  const fs::path secondPackage = otherData / "cutseq.pak";
+  WriteFileBytes(secondPackage, PackageOf(secondTable, 9));
+
+  const auto first = Start();
+  ASSERT_TRUE(first->started());
+  std::string failure;
+  HWND firstWindow = first->OpenTable(firstPackage, &failure);
+  ASSERT_NE(firstWindow, nullptr) << failure;
+  const auto second = std::make_unique<ViewerProcess>(folder / "quindle.exe", folder.path());
+  ASSERT_TRUE(second->started());
+  HWND secondWindow = second->OpenTable(secondPackage, &failure);
+  ASSERT_NE(secondWindow, nullptr) << failure;
+  EXPECT_NE(firstWindow, secondWindow);
+  EXPECT_EQ(ListRows(ListOf(firstWindow, 0)).size(), 30u);
+  EXPECT_EQ(ListRows(ListOf(secondWindow, 0)).size(), 30u);
+  EXPECT_EQ(ReadFileBytes(folder / "CutSeq.bin.tmp"),
+            std::string(firstTable.begin(), firstTable.end()));
+  EXPECT_EQ(ReadFileBytes(folder / "CutSeq.bin.2.tmp"),
+            std::string(secondTable.begin(), secondTable.end()));
+
+  ::PostMessageW(secondWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(second->ExitStatus(), 0u);
+  ::PostMessageW(firstWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first->ExitStatus(), 0u);
+}
+
 TEST(ViewerResources, TheProgramCarriesItsManifestIconAndVersion) {
   const std::wstring program = fs::path(QUINDLE_VIEWER_PATH).wstring();
   const std::string manifest =

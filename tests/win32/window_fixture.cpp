@@ -1,5 +1,7 @@
 #include "tests/win32/window_fixture.h"
 
+#include <cstdint>
+
 #include "common/text.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
@@ -109,5 +111,65 @@ RECT PlaceIn(HWND window, HWND other) {
 }
 
 RECT PlaceInParent(HWND window) { return PlaceIn(window, ::GetParent(window)); }
+
+namespace {
+
+// A picture of window's client area, drawn into a bitmap by draw.
+template <typename Draw>
+Picture PictureOf(HWND window, Draw draw) {
+  Picture picture;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  picture.width = client.right;
+  picture.height = client.bottom;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = picture.width;
+  format.bmiHeader.biHeight = -picture.height;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC windowDc = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(windowDc);
+  HBITMAP bitmap = ::CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) {
+    ::DeleteDC(memory);
+    ::ReleaseDC(window, windowDc);
+    picture.width = picture.height = 0;
+    return picture;
+  }
+  HGDIOBJ before = ::SelectObject(memory, bitmap);
+  draw(memory, windowDc, picture.width, picture.height);
+  ::GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < picture.width * picture.height; ++i) {
+    const std::uint32_t pixel = pixels[i];
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    const int green = static_cast<int>((pixel >> 8) & 0xFF);
+    const int blue = static_cast<int>(pixel & 0xFF);
+    picture.luminance.push_back((299 * red + 587 * green + 114 * blue) / 1000);
+  }
+  ::SelectObject(memory, before);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, windowDc);
+  return picture;
+}
+
+}  // namespace
+
+Picture PaintedPicture(HWND window) {
+  return PictureOf(window, [window](HDC memory, HDC, int, int) {
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+  });
+}
+
+Picture ScreenPicture(HWND window) {
+  return PictureOf(window, [](HDC memory, HDC windowDc, int width, int height) {
+    ::BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+  });
+}
 
 }  // namespace quindle::testing

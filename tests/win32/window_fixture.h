@@ -123,6 +123,19 @@ class HeldKey {
   BYTE key_;
 };
 
+// A picture of a window's client area: the luminance of each pixel, from 0 (black) to 255, row
+// by row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<int> luminance;
+  int at(int x, int y) const { return luminance[static_cast<std::size_t>(y * width + x)]; }
+};
+// The client area as the window paints it when asked (WM_PRINTCLIENT), whatever covers it.
+Picture PaintedPicture(HWND window);
+// The client area as it shows on the screen now, with whatever the window left drawn there.
+Picture ScreenPicture(HWND window);
+
 // A window's place in its parent's client area.
 RECT PlaceInParent(HWND window);
 // A window's place in another window's client area.

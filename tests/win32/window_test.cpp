@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "objectid/objectid.h"
+#include "settings/settings_mod.h"
 #include "settings/utf16_text.h"
 #include "tests/win32/window_fixture.h"
+#include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/window_samples.h"
+
+// Tooltips' messages; after <windows.h>.
+#include <commctrl.h>
 
 namespace quindle::testing {
 namespace {
@@ -187,6 +193,128 @@ TEST_F(Win32WindowTest, TheFirstMovementKeySelectsTheFirstOrTheLastRow) {
     EXPECT_EQ(WindowText(window.control(Control::FrameOffset)),
               first.last ? " FrameOffset 441" : " FrameOffset 250");
   }
+}
+
+// Whether a list shows the dotted focus rectangle around a row on the screen: pixels along the
+// row's top or bottom edge that differ from the row's own background, at its right end where no
+// text is.
+bool ShowsFocusRectangle(HWND list, int row) {
+  ::RedrawWindow(list, nullptr, nullptr, RDW_UPDATENOW);
+  RECT item{};
+  if (::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item)) == LB_ERR) {
+    return false;
+  }
+  const Picture picture = ScreenPicture(list);
+  const int background = picture.at(item.right - 3, (item.top + item.bottom) / 2);
+  for (const int y : {static_cast<int>(item.top), static_cast<int>(item.bottom) - 1}) {
+    for (int x = static_cast<int>(item.left); x < item.right; ++x) {
+      if (picture.at(x, y) != background) return true;
+    }
+  }
+  return false;
+}
+
+// The row that the first key selects shows the focus rectangle while its list has the focus,
+// and no longer once Tab moves on, as with a row that the list selected itself.
+TEST_F(Win32WindowTest, TheFocusRectangleLeavesWithTheFocus) {
+  for (const FirstKey& first : kFirstKeys) {
+    SCOPED_TRACE(first.name);
+    WindowFixture window;
+    window.OpenSampleTable(false);
+    HWND cutScenes = window.control(Control::CutSceneList);
+    PressKey(window, first.key);
+    const int row = SelectedRow(cutScenes);
+    ASSERT_EQ(row, first.last ? 43 : 0);
+    EXPECT_TRUE(ShowsFocusRectangle(cutScenes, row)) << "while the list has the focus";
+    PressKey(window, VK_TAB);
+    ASSERT_EQ(::GetFocus(), window.control(Control::Actors));
+    EXPECT_FALSE(ShowsFocusRectangle(cutScenes, row)) << "after Tab";
+
+    // And once the focus comes back with a second key, the rectangle does too.
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_DOWN);
+    EXPECT_EQ(SelectedRow(cutScenes), first.last ? 43 : 1);
+  }
+}
+
+// The tooltip window that belongs to window, or none.
+HWND TooltipOf(HWND window) {
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{window};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM data) -> BOOL {
+        auto* looking = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(candidate, name, 64);
+        if (std::wstring(name) == TOOLTIPS_CLASSW &&
+            ::GetWindow(candidate, GW_OWNER) == looking->owner) {
+          looking->found = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The text that the window gives the tooltip for a row of list, as the tooltip asks for it
+// before it shows, once the mouse moved onto the row; empty shows none. Both messages go
+// straight to the window, with no other message in between.
+std::wstring TooltipTextFor(WindowFixture& fixture, HWND list, int row) {
+  RECT place{};
+  ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+  ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(place.left + 4, (place.top + place.bottom) / 2));
+  NMTTDISPINFOW asked{};
+  asked.hdr.hwndFrom = TooltipOf(fixture.window->handle());
+  asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(list);
+  asked.hdr.code = TTN_GETDISPINFOW;
+  ::SendMessageW(fixture.window->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&asked));
+  return asked.lpszText != nullptr ? asked.lpszText : L"";
+}
+
+// The windows that tooltip shows its tips for.
+std::vector<HWND> ToolWindowsOf(HWND tooltip) {
+  std::vector<HWND> tools;
+  const auto count = static_cast<UINT>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+  for (UINT index = 0; index < count; ++index) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (::SendMessageW(tooltip, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)) &&
+        (tool.uFlags & TTF_IDISHWND) != 0) {
+      tools.push_back(reinterpret_cast<HWND>(tool.uId));
+    }
+  }
+  return tools;
+}
+
+// A name too long for the list shows cut short, and whole as the row's tooltip; a row that
+// shows whole has none.
+TEST_F(Win32WindowTest, ARowCutShortShowsItsWholeTextAsItsTooltip) {
+  const std::string longName = "Beekeeper of the Northern Orchards, second of the three sisters";
+  ObjectIdFileContent names;
+  names.objectNames[5 - 1].resize(kObjectSlotCount);
+  names.objectNames[5 - 1][0] = longName;
+  const std::filesystem::path objectIds = fixture.data / kObjectIdFileName;
+  WriteFileBytes(objectIds, ObjectIdFileBytes(names));
+  ASSERT_EQ(StoreObjectIdFilePath(fixture.store, TextFromPath(objectIds)), 0);
+  fixture.dialog.Answer(fixture.WriteData("cutseq.bin", SampleTable()));
+  ASSERT_EQ(fixture.logic->Form_Load(), LoadOutcome::Shown);
+  fixture.Pump();
+  SelectRow(List(Control::CutSceneList), 0);
+  HWND actors = List(Control::Actors);
+  ASSERT_EQ(Rows(actors), (std::vector<std::string>{longName, "None", ""}));
+
+  HWND tooltip = TooltipOf(fixture.window->handle());
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(ToolWindowsOf(tooltip), (std::vector<HWND>{List(Control::CutSceneList), actors}));
+  EXPECT_EQ(TooltipTextFor(fixture, actors, 0), WideFromText(longName));
+  EXPECT_EQ(TooltipTextFor(fixture, actors, 1), L"") << "a row that shows whole";
+  EXPECT_EQ(TooltipTextFor(fixture, actors, 0), WideFromText(longName)) << "back on the row";
+  EXPECT_EQ(TooltipTextFor(fixture, List(Control::CutSceneList), 0), L"");
 }
 
 TEST_F(Win32WindowTest, KeysMoveOnFromTheSelectedRow) {
