@@ -383,7 +383,8 @@ bool EditPlan::operator==(const EditPlan& other) const {
            (!a || DescribeEditFailure(*a) == DescribeEditFailure(*b));
   };
   return changes == other.changes && moves == other.moves && shared == other.shared &&
-         same(togetherRefusal, other.togetherRefusal) && same(ownCopyRefusal, other.ownCopyRefusal);
+         movingAlong == other.movingAlong && same(togetherRefusal, other.togetherRefusal) &&
+         same(ownCopyRefusal, other.ownCopyRefusal);
 }
 
 bool TableEditor::State::operator==(const State& other) const {
@@ -424,7 +425,7 @@ Result<SparseBytes, BuildFailure> TableEditor::Build(const State& state) const {
 }
 
 Result<SparseBytes, BuildFailure> TableEditor::Built() const {
-  if (built_ && built_->first == generation_) return built_->second;
+  if (const SparseBytesFile* current = Current()) return current->content();
   return Build(state_);
 }
 
@@ -432,11 +433,11 @@ Result<SparseBytes, BuildFailure> TableEditor::BuiltOf(const State& state) const
   return Build(state);
 }
 
-const SparseBytes* TableEditor::Current() const {
+const SparseBytesFile* TableEditor::Current() const {
   if (!built_ || built_->first != generation_) {
     auto built = Build(state_);
     if (!built) return nullptr;
-    built_.emplace(generation_, std::move(built).value());
+    built_.emplace(generation_, SparseBytesFile(std::move(built).value()));
   }
   return &built_->second;
 }
@@ -475,7 +476,6 @@ TableEditor::Trial TableEditor::ReadBack(int number, const CutSceneRecord& recor
     return trial;
   }
   next.uncovered = std::make_shared<const std::vector<UncoveredRun>>(std::move(uncovered).value());
-  if (auto check = Build(next); !check) trial.failure = check.error();
   return trial;
 }
 
@@ -483,14 +483,13 @@ TableEditor::Trial TableEditor::Patched(int number, const CutSceneRecord& record
                                         const std::vector<ByteRun>& patches, std::uint64_t length,
                                         const std::vector<int>& written,
                                         EditOutcome outcome) const {
-  const SparseBytes* current = Current();
+  const SparseBytesFile* current = Current();
   if (current == nullptr) {
     Trial trial;
     trial.failure = Build(state_).error();
     return trial;
   }
-  const SparseBytesFile base(*current);
-  const PatchedFile patched(base, patches, length);
+  const PatchedFile patched(*current, patches, length);
   const std::vector<int> given = written.empty() ? std::vector<int>{number} : written;
   return ReadBack(number, record, patched, given, written, std::move(outcome));
 }
@@ -599,6 +598,9 @@ TableEditor::Prepared& TableEditor::Prepare(int number, const CutSceneRecord& re
       plan.moves = !fits;
       if (together.failure || !together.changes.empty()) {
         plan.shared = together.changes;
+        for (int each : together.outcome.cutScenesMoved) {
+          if (each != number) plan.movingAlong.push_back(each);
+        }
         plan.togetherRefusal = together.failure;
         Trial own = Moved(number, record, false);
         if (own.failure) {
@@ -636,6 +638,9 @@ Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRe
 }
 
 Result<EditOutcome, EditFailure> TableEditor::Commit(int number, Trial trial) {
+  // The state read again builds, as the bytes it was read from: else the edit is not made.
+  auto built = Build(trial.state);
+  if (!built) return EditFailure(built.error());
   EditOutcome outcome = std::move(trial.outcome);
   for (int each = 1; each <= state_.table.recordCount; ++each) {
     if (state_.table.record(each) == trial.state.table.record(each) &&
@@ -653,6 +658,7 @@ Result<EditOutcome, EditFailure> TableEditor::Commit(int number, Trial trial) {
   state_ = std::move(trial.state);
   ++generation_;
   prepared_.reset();
+  built_.emplace(generation_, SparseBytesFile(std::move(built).value()));
   return outcome;
 }
 

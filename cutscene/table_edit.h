@@ -133,6 +133,8 @@ struct EditPlan {
   // Why the edit cannot be made together, or as a copy of its own; both: it is refused.
   std::optional<EditFailure> togetherRefusal;
   std::optional<EditFailure> ownCopyRefusal;
+  // Moving together: the cut-scenes of shared that read the same record and move along with it.
+  std::vector<int> movingAlong;
 
   // Whether the way of sharing must be chosen: others change, or only a copy of its own works.
   bool Asks() const { return !shared.empty() || togetherRefusal.has_value(); }
@@ -241,7 +243,7 @@ class TableEditor {
   TableImage ImageOf(const State& state) const;
   Result<SparseBytes, BuildFailure> Build(const State& state) const;
   // The bytes of the state now, built once for each state; none where they do not build.
-  const SparseBytes* Current() const;
+  const SparseBytesFile* Current() const;
   // The edit of cut-scene number to record, as bytes read again give it: each cut-scene of given
   // must read record; the parts that change besides, but for the record offsets of the entries
   // in written, which the edit sets, are its changes.
@@ -263,7 +265,7 @@ class TableEditor {
   std::size_t done_ = 0;          // the steps that are done; those after them are undone
   std::uint64_t generation_ = 0;  // counts the changes of state_
   mutable std::optional<Prepared> prepared_;
-  mutable std::optional<std::pair<std::uint64_t, SparseBytes>> built_;  // generation, bytes
+  mutable std::optional<std::pair<std::uint64_t, SparseBytesFile>> built_;  // generation, bytes
 };
 
 }  // namespace quindle

@@ -18,18 +18,30 @@
 
 namespace quindle::edit_rule {
 
-// The table's bytes as runs: a byte outside them, or past the length, is zero.
+// The table's bytes as runs: a byte outside them, or past the length, is zero. A short table is
+// held whole, so that each byte costs no search.
 class Content {
  public:
+  static constexpr std::uint64_t kHeldWhole = std::uint64_t{1} << 16;
+
   explicit Content(const SparseBytes& bytes) : bytes_(bytes) {
     std::sort(bytes_.runs.begin(), bytes_.runs.end(),
               [](const ByteRun& a, const ByteRun& b) { return a.offset < b.offset; });
+    if (bytes_.length <= kHeldWhole) {
+      whole_.assign(static_cast<std::size_t>(bytes_.length), 0);
+      for (const ByteRun& run : bytes_.runs) {
+        for (std::size_t i = 0; i < run.bytes.size() && run.offset + i < bytes_.length; ++i) {
+          whole_[static_cast<std::size_t>(run.offset + i)] = run.bytes[i];
+        }
+      }
+    }
   }
   std::uint64_t length() const { return bytes_.length; }
   const std::vector<ByteRun>& runs() const { return bytes_.runs; }
 
   std::uint8_t At(std::uint64_t at) const {
     if (at >= bytes_.length) return 0;
+    if (!whole_.empty()) return whole_[static_cast<std::size_t>(at)];
     auto after = std::upper_bound(
         bytes_.runs.begin(), bytes_.runs.end(), at,
         [](std::uint64_t place, const ByteRun& run) { return place < run.offset; });
@@ -50,6 +62,7 @@ class Content {
 
  private:
   SparseBytes bytes_;
+  Bytes whole_;  // the bytes, where the table is short
 };
 
 struct Span {
@@ -69,14 +82,26 @@ struct Reading {
   std::vector<int> partOf;      // 0 header, -k entry k, k record k
 };
 
+// The bytes that a part of fields (their sizes, in order) at start takes of a file of length
+// bytes: up to the first field that the end cuts, which reads as zero.
+inline Span PartSpan(std::uint64_t start, const std::vector<std::uint64_t>& fields,
+                     std::uint64_t length) {
+  std::uint64_t end = start;
+  for (std::uint64_t size : fields) {
+    if (end + size > length) break;
+    end += size;
+  }
+  return {std::min(start, length), std::max(std::min(start, length), std::min(end, length))};
+}
+
 inline Reading Read(const Content& bytes, int recordCount) {
   Reading reading;
   const auto clip = [&](std::uint64_t start, std::uint64_t size) {
-    const std::uint64_t end = start + size;
-    return Span{std::min(start, bytes.length()), std::min(end, bytes.length())};
+    return PartSpan(start, std::vector<std::uint64_t>(static_cast<std::size_t>(size / 4), 4),
+                    bytes.length());
   };
   for (std::size_t i = 0; i < 8; ++i) reading.header[i] = bytes.At(i);  // zero past the end
-  reading.partSpans.push_back(clip(0, 8));
+  reading.partSpans.push_back(PartSpan(0, std::vector<std::uint64_t>(8, 1), bytes.length()));
   reading.partOf.push_back(0);
   for (int k = 1; k <= 44; ++k) {
     const std::uint64_t at = 8 + 8 * static_cast<std::uint64_t>(k - 1);
@@ -106,7 +131,10 @@ inline Reading Read(const Content& bytes, int recordCount) {
                                        static_cast<std::int16_t>(bytes.Field(actor + 6, 2))});
       }
     }
-    reading.partSpans.push_back(clip(at, 24 + 8 * record.actorEntries.size()));
+    std::vector<std::uint64_t> fields{2, 2, 4, 4, 4, 4, 4};
+    for (std::size_t a = 0; a < record.actorEntries.size(); ++a)
+      fields.insert(fields.end(), {4, 2, 2});
+    reading.partSpans.push_back(PartSpan(at, fields, bytes.length()));
     reading.partOf.push_back(k);
     reading.records.push_back(std::move(record));
   }
@@ -196,8 +224,7 @@ inline std::vector<std::string> Breaches(const SparseBytes& beforeBytes,
 
   // A record that moved leaves zero bytes where nothing reads its old place any longer.
   if (oldOffset != newOffset) {
-    const Span old{std::min(oldOffset, beforeContent.length()),
-                   std::min(oldOffset + oldSize, beforeContent.length())};
+    const Span old = before.partSpans[static_cast<std::size_t>(44 + number)];
     const auto readBy = [](const Reading& reading, std::uint64_t at, int besides) {
       for (std::size_t i = 0; i < reading.partSpans.size(); ++i) {
         if (reading.partOf[i] != besides && reading.partSpans[i].Holds(at)) return true;

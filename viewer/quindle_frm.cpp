@@ -269,13 +269,17 @@ void Quindle_Frm::Edit(int number, const CutSceneRecord& record,
   TableEditor& editor = session_->editor();
   const EditPlan plan = editor.Plan(number, record);
   if (!plan.changes) return;
-  SharedEdit sharing = SharedEdit::OwnCopy;
-  if (!plan.shared.empty()) {
+  if (const std::optional<EditFailure> refusal = plan.Refusal()) {
+    frontEnd_.ShowMessage(EditRefusedMessage(*refusal), texts::kProgramTitle);
+    return;
+  }
+  SharedEdit sharing = SharedEdit::Together;
+  if (plan.Asks()) {
     switch (editing_->AskHowToShare(SharingQuestion(number, plan), texts::kProgramTitle)) {
       case SharingAnswer::Together:
-        sharing = SharedEdit::Together;
         break;
       case SharingAnswer::OwnCopy:
+        sharing = SharedEdit::OwnCopy;
         break;
       case SharingAnswer::Cancel:
         return;
@@ -288,7 +292,7 @@ void Quindle_Frm::Edit(int number, const CutSceneRecord& record,
   }
   ShowEdited(number, selectedActor);
   // A move that the question did not foretell, or that changed more than it said, is told.
-  const bool asked = !plan.shared.empty();
+  const bool asked = plan.Asks();
   if (outcome->moved && (!asked || !outcome->alsoChanged.empty())) {
     frontEnd_.ShowMessage(
         RecordMovedMessage(number, *outcome, sharing == SharedEdit::OwnCopy && asked),

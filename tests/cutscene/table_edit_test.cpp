@@ -164,7 +164,7 @@ TEST(TableEditor, AFieldEditChangesOnlyTheFieldsBytesAndUndoesToTheOriginal) {
   const CutSceneRecord record = WithRecordField(editor.table().record(2), RecordField::Value3, 77);
 
   const EditPlan plan = editor.Plan(2, record);
-  EXPECT_EQ(plan, (EditPlan{true, false, {}, {}, {}}));
+  EXPECT_EQ(plan, (EditPlan{true, false, {}, {}, {}, {}}));
   const auto outcome = editor.Apply(2, record, SharedEdit::OwnCopy);
   ASSERT_TRUE(outcome) << DescribeEditFailure(outcome.error());
   EXPECT_FALSE(outcome->moved);
@@ -204,7 +204,8 @@ TEST(TableEditor, ARecordThatGrowsOutOfItsPlaceMovesAfterEverythingAndItsOldPlac
   const EditPlan plan = editor.Plan(1, grown);
   EXPECT_EQ(
       plan,
-      (EditPlan{true, true, {atTheHeader, false, {}}, {}, OthersChange{{atTheHeader, false, {}}}}));
+      (EditPlan{
+          true, true, {atTheHeader, false, {}}, {}, OthersChange{{atTheHeader, false, {}}}, {}}));
   const auto refused = editor.Apply(1, grown, SharedEdit::OwnCopy);
   ASSERT_FALSE(refused);
   EXPECT_EQ(DescribeEditFailure(refused.error()),
@@ -224,7 +225,7 @@ TEST(TableEditor, ARecordThatGrowsOutOfItsPlaceMovesAfterEverythingAndItsOldPlac
 
   // Now last in the file, it grows in place, and the file with it.
   const CutSceneRecord again = WithActorAdded(grown, 0).value();
-  EXPECT_EQ(editor.Plan(1, again), (EditPlan{true, false, {}, {}, {}}));
+  EXPECT_EQ(editor.Plan(1, again), (EditPlan{true, false, {}, {}, {}, {}}));
   const auto inPlace = editor.Apply(1, again, SharedEdit::OwnCopy);
   ASSERT_TRUE(inPlace);
   EXPECT_FALSE(inPlace->moved);
@@ -282,7 +283,7 @@ TEST(TableEditor, ASharedRecordChangesForEveryCutSceneTogetherOrMovesAloneAsItsO
 
   std::vector<int> others{1};
   for (int number = 4; number <= 44; ++number) others.push_back(number);
-  EXPECT_EQ(editor.Plan(3, record), (EditPlan{true, false, {others, false, {}}, {}, {}}));
+  EXPECT_EQ(editor.Plan(3, record), (EditPlan{true, false, {others, false, {}}, {}, {}, {}}));
 
   ASSERT_TRUE(editor.Apply(3, record, SharedEdit::Together));
   for (int number : others) EXPECT_EQ(editor.table().record(number).frameCount, frames) << number;
@@ -312,7 +313,8 @@ TEST(TableEditor, ASharedRecordThatMustMoveTakesItsSharersAlongOrLeavesThem) {
   const CutSceneRecord grown = WithActorAdded(editor.table().record(4), 0).value();
   std::vector<int> samePlace{1, 3};
   for (int number = 5; number <= 44; ++number) samePlace.push_back(number);
-  EXPECT_EQ(editor.Plan(4, grown), (EditPlan{true, true, {samePlace, false, {}}, {}, {}}));
+  EXPECT_EQ(editor.Plan(4, grown),
+            (EditPlan{true, true, {samePlace, false, {}}, {}, {}, samePlace}));
 
   const auto together = editor.Apply(4, grown, SharedEdit::Together);
   ASSERT_TRUE(together);

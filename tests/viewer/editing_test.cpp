@@ -289,7 +289,16 @@ TEST(Editing, ActorsAreAddedRemovedAndMovedAndAnEmptyCutSceneBecomesPresentAndEm
   EditingFixture fixture;
   fixture.Open();
   fixture.Select(2);  // Empty, its own record, with record 3 right after it
+  // It no longer fits, and must move; the cut-scenes read from the header read entry 2's record
+  // offset as their sound track, so the question names them, and only together can it be done.
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   fixture.logic.EditMenu_Click(EditCommand::AddActor);
+  ASSERT_EQ(fixture.frontEnd.sharingQuestions().size(), 1u);
+  EXPECT_EQ(fixture.frontEnd.sharingQuestions()[0].text,
+            "Cut-scene 2's record no longer fits in its place and moves after everything else. "
+            "Moving it changes what cut-scenes 6 to 29 and 31 to 43 read. A copy of its own would "
+            "change them too, and is refused.\n\nChange them together, moving them all to the new "
+            "place, or give cut-scene 2 the new place as a copy of its own?");
   EXPECT_EQ(fixture.frontEnd.rows(Control::CutSceneList)[1], "CutScene 2");
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors), std::vector<std::string>{"None"});
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 0);
@@ -317,7 +326,8 @@ TEST(Editing, ActorsAreAddedRemovedAndMovedAndAnEmptyCutSceneBecomesPresentAndEm
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors),
             (std::vector<std::string>{"Lara5", "None", "Last5"}));
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 0);
-  fixture.logic.EditMenu_Click(EditCommand::AddActor);  // after the selected one
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);  // entry 1 moves too
+  fixture.logic.EditMenu_Click(EditCommand::AddActor);      // after the selected one
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors),
             (std::vector<std::string>{"Lara5", "None", "None", "Last5"}));
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 1);
@@ -345,7 +355,10 @@ TEST(Editing, AnActorIsNotAddedWhereTheCountListsNoneOrHasNoRoom) {
   EXPECT_EQ(fixture.title(), kTitle);
 
   fixture.Select(1, 2);
+  // It moves once, with the cut-scenes that read its entry, then grows with the file.
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   for (int added = 3; added < 99; ++added) fixture.logic.EditMenu_Click(EditCommand::AddActor);
+  EXPECT_EQ(fixture.frontEnd.sharingQuestions().size(), 1u);
   EXPECT_EQ(fixture.frontEnd.caption(Control::NumItems), " 99 items");
   fixture.logic.EditMenu_Click(EditCommand::AddActor);
   EXPECT_EQ(fixture.lastMessage(),
@@ -463,6 +476,7 @@ TEST(Editing, ALongListOfChangesIsCutShortAndCounted) {
   EditingFixture fixture;
   fixture.Open();
   fixture.Select(1, 2);
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   for (int added = 0; added < 30; ++added) fixture.logic.EditMenu_Click(EditCommand::AddActor);
   fixture.frontEnd.AnswerClose(CloseAnswer::GoBack);
   EXPECT_FALSE(fixture.logic.Form_QueryUnload());
