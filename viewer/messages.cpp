@@ -130,6 +130,12 @@ std::string SharingQuestion(int number, const EditPlan& plan) {
          " a copy of its own after everything else?";
 }
 
+std::string ChangedOnDiskQuestion(const std::filesystem::path& file) {
+  return TextFromUtf8Escaping(PathText(file.filename())) + " " +
+         std::string(texts::kChangedOnDisk) +
+         ".\n\nReplace it with the table as the window shows it?";
+}
+
 std::string CloseQuestion(const std::filesystem::path& file,
                           const std::vector<std::string>& changes) {
   std::string text = "Save the changes to " + TextFromUtf8Escaping(PathText(file.filename())) +

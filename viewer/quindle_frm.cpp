@@ -55,6 +55,7 @@ LoadOutcome Quindle_Frm::Form_Load() {
     return tableFilePath_;
   });
   if (!opened) return Fail(StartUpFailureMessage(opened.error()));
+  openedStamp_ = StampOf(*chosen);  // what a save finds changed, if another program writes it
   table_ = std::make_unique<CutSceneFile>(std::move(opened).value());
   gameVersion_ = table_->kind.gameVersion;
   if (table_->kind.isPackage) {
@@ -188,7 +189,7 @@ void Quindle_Frm::EditMenu_Click(EditCommand command) {
 bool Quindle_Frm::StartEditing() {
   if (session_ != nullptr) return true;
   auto session = EditSession::Start(
-      *table_, table_->kind.isPackage ? tableFilePath_ : std::filesystem::path());
+      *table_, table_->kind.isPackage ? tableFilePath_ : std::filesystem::path(), openedStamp_);
   if (!session) {
     frontEnd_.ShowMessage(EditNotStartedMessage(session.error()), texts::kProgramTitle);
     return false;
@@ -330,6 +331,10 @@ bool Quindle_Frm::SaveTo(const std::filesystem::path& path, bool asPackage) {
 bool Quindle_Frm::Save() {
   if (!StartEditing()) return false;
   if (!session_->HasUnsavedChanges()) return true;
+  if (session_->FileChangedOnDisk() &&
+      !editing_->AskToReplace(ChangedOnDiskQuestion(session_->file()), texts::kProgramTitle)) {
+    return false;
+  }
   return SaveTo(session_->file(), session_->savesPackage());
 }
 
