@@ -48,6 +48,8 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   // Accepts the next form with the fields named changed to the texts given, the others as shown.
   void AnswerForm(const std::map<std::string, std::string>& changed);
   void AnswerSharing(SharingAnswer answer) { sharingAnswers_.push_back(answer); }
+  // Drops the answers to sharing questions that were not asked.
+  void ForgetSharingAnswers() { sharingAnswers_.clear(); }
   void AnswerClose(CloseAnswer answer) { closeAnswers_.push_back(answer); }
   void AnswerReplace(bool replace) { replaceAnswers_.push_back(replace); }
   void AnswerSave(const std::filesystem::path& name) { saveAnswers_.emplace_back(name); }
