@@ -138,6 +138,8 @@ std::vector<ByteSpan> ReadsBesides(const std::vector<ReadPart>& parts,
   return reads;
 }
 
+}  // namespace
+
 // Where cut-scene number's record lies, and whether record fits there: the bytes it takes beyond
 // those it reads now (within the file or past its end) are part of no other part, read or read
 // as zero past the end, and hold no uncovered byte. A record past the end of the file would
@@ -148,6 +150,8 @@ struct InPlaceFit {
   bool fits = false;
   std::uint64_t newLength = 0;
 };
+
+namespace {
 
 InPlaceFit FitInPlace(const TableEditor::State& state, int number, const CutSceneRecord& record) {
   const CutSceneTable& table = state.table;
@@ -494,8 +498,8 @@ TableEditor::Trial TableEditor::Patched(int number, const CutSceneRecord& record
   return ReadBack(number, record, patched, given, written, std::move(outcome));
 }
 
-TableEditor::Trial TableEditor::InPlace(int number, const CutSceneRecord& record) const {
-  const InPlaceFit fit = FitInPlace(state_, number, record);
+TableEditor::Trial TableEditor::InPlace(int number, const CutSceneRecord& record,
+                                        const InPlaceFit& fit) const {
   const Bytes before = RecordBytes(state_.table.record(number));
   const Bytes after = RecordBytes(record);
   // What the record no longer takes of what it read becomes zero where nothing else reads it;
@@ -593,8 +597,9 @@ TableEditor::Prepared& TableEditor::Prepare(int number, const CutSceneRecord& re
       }
       prepared.together = std::move(laidOut);
     } else {
-      const bool fits = FitInPlace(state_, number, record).fits;
-      Trial together = fits ? InPlace(number, record) : Moved(number, record, true);
+      const InPlaceFit fit = FitInPlace(state_, number, record);
+      const bool fits = fit.fits;
+      Trial together = fits ? InPlace(number, record, fit) : Moved(number, record, true);
       plan.moves = !fits;
       if (together.failure || !together.changes.empty()) {
         plan.shared = together.changes;

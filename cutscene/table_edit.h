@@ -23,6 +23,8 @@
 // builds it, so every byte that no edit touched stays as it was.
 namespace quindle {
 
+struct InPlaceFit;
+
 // The fields of an actor entry.
 enum class ActorField { FrameOffset, ObjectSlot, MeshCount };
 
@@ -255,7 +257,7 @@ class TableEditor {
   // record.
   Trial Patched(int number, const CutSceneRecord& record, const std::vector<ByteRun>& patches,
                 std::uint64_t length, const std::vector<int>& written, EditOutcome outcome) const;
-  Trial InPlace(int number, const CutSceneRecord& record) const;
+  Trial InPlace(int number, const CutSceneRecord& record, const InPlaceFit& fit) const;
   Trial Moved(int number, const CutSceneRecord& record, bool together) const;
   Trial LaidOut(int number, const CutSceneRecord& record) const;
   Result<EditOutcome, EditFailure> Commit(int number, Trial trial);

@@ -14,6 +14,7 @@
 // ones.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -173,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(quindle::FlatBytes(asOpened) == original);
 
     quindle::SparseBytes before = asOpened;  // the table's bytes before the next edit
+    auto beforeContent = std::make_unique<quindle::edit_rule::Content>(before);
     for (std::size_t at = 0; at + kEditSize <= edits.size(); at += kEditSize) {
       const std::span<const std::uint8_t> edit = edits.subspan(at, kEditSize);
       const int number = edit[1] % recordCount + 1;
@@ -198,8 +200,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       allowed.movedEntries = done->cutScenesMoved;
       allowed.laidOut = done->laidOut;
-      Check(quindle::edit_rule::Breaches(before, after, recordCount, allowed).empty());
+      auto afterContent = std::make_unique<quindle::edit_rule::Content>(after);
+      Check(quindle::edit_rule::Breaches(*beforeContent, *afterContent, recordCount, allowed)
+                .empty());
       before = std::move(after);
+      beforeContent = std::move(afterContent);
     }
     if ((head & kSaveBit) != 0) CheckSaves(editor);
     while (editor.Undo()) {

@@ -160,12 +160,9 @@ inline bool Has(const std::vector<int>& numbers, int number) {
 }
 
 // Every way in which after breaks the rule for an edit of before, as lines; none where it holds.
-inline std::vector<std::string> Breaches(const SparseBytes& beforeBytes,
-                                         const SparseBytes& afterBytes, int recordCount,
-                                         const Allowance& allowed) {
+inline std::vector<std::string> Breaches(const Content& beforeContent, const Content& afterContent,
+                                         int recordCount, const Allowance& allowed) {
   std::vector<std::string> breaches;
-  const Content beforeContent(beforeBytes);
-  const Content afterContent(afterBytes);
   const Reading before = Read(beforeContent, recordCount);
   const Reading after = Read(afterContent, recordCount);
   const int number = allowed.number;
@@ -246,6 +243,11 @@ inline std::vector<std::string> Breaches(const SparseBytes& beforeBytes,
     }
   }
   return breaches;
+}
+
+inline std::vector<std::string> Breaches(const SparseBytes& before, const SparseBytes& after,
+                                         int recordCount, const Allowance& allowed) {
+  return Breaches(Content(before), Content(after), recordCount, allowed);
 }
 
 }  // namespace quindle::edit_rule
