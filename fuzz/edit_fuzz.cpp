@@ -33,6 +33,9 @@ using quindle::fuzz::Check;
 
 constexpr std::size_t kEditSize = 8;
 constexpr std::size_t kMostEdits = 8;
+// Longer inputs are not tried: a table's oddities all fit in a few hundred bytes, and each edit
+// costs after the table's length (run with -max_len=512 not to make them at all).
+constexpr std::size_t kLargestInput = 512;
 // The bits of the first two bytes that make the table a package's, of 30 records, and that
 // save it after the edits.
 constexpr std::uint32_t kPackageBit = 0x8000;
@@ -150,7 +153,7 @@ void CheckSaves(const quindle::TableEditor& editor) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 2 || size > kLargestInput) return 0;
   const std::span<const std::uint8_t> input(data, size);
   const std::uint32_t head =
       quindle::little_endian::Uint32At(std::vector<std::uint8_t>{data[0], data[1], 0, 0}, 0);
