@@ -221,7 +221,8 @@ inline std::vector<std::string> Breaches(const Content& beforeContent, const Con
 
   // A record that moved leaves zero bytes where nothing reads its old place any longer.
   if (oldOffset != newOffset) {
-    const Span old = before.partSpans[static_cast<std::size_t>(44 + number)];
+    const Span old =
+        before.partSpans[44 + static_cast<std::size_t>(number)];  // the header and 44 entries first
     const auto readBy = [](const Reading& reading, std::uint64_t at, int besides) {
       for (std::size_t i = 0; i < reading.partSpans.size(); ++i) {
         if (reading.partOf[i] != besides && reading.partSpans[i].Holds(at)) return true;
