@@ -23,6 +23,7 @@
 // builds it, so every byte that no edit touched stays as it was.
 namespace quindle {
 
+// Where a record lies, and whether an edit of it fits there (its editor's own measure).
 struct InPlaceFit;
 
 // The fields of an actor entry.
