@@ -178,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quindle::SparseBytes before = asOpened;  // the table's bytes before the next edit
     auto beforeContent = std::make_unique<quindle::edit_rule::Content>(before);
+    quindle::edit_rule::Reading beforeReading =
+        quindle::edit_rule::Read(*beforeContent, recordCount);
     for (std::size_t at = 0; at + kEditSize <= edits.size(); at += kEditSize) {
       const std::span<const std::uint8_t> edit = edits.subspan(at, kEditSize);
       const int number = edit[1] % recordCount + 1;
@@ -204,10 +206,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       allowed.movedEntries = done->cutScenesMoved;
       allowed.laidOut = done->laidOut;
       auto afterContent = std::make_unique<quindle::edit_rule::Content>(after);
-      Check(quindle::edit_rule::Breaches(*beforeContent, *afterContent, recordCount, allowed)
+      quindle::edit_rule::Reading afterReading =
+          quindle::edit_rule::Read(*afterContent, recordCount);
+      Check(quindle::edit_rule::Breaches(*beforeContent, beforeReading, *afterContent, afterReading,
+                                         recordCount, allowed)
                 .empty());
       before = std::move(after);
       beforeContent = std::move(afterContent);
+      beforeReading = std::move(afterReading);
     }
     if ((head & kSaveBit) != 0) CheckSaves(editor);
     while (editor.Undo()) {

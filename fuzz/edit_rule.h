@@ -160,11 +160,11 @@ inline bool Has(const std::vector<int>& numbers, int number) {
 }
 
 // Every way in which after breaks the rule for an edit of before, as lines; none where it holds.
-inline std::vector<std::string> Breaches(const Content& beforeContent, const Content& afterContent,
+// The contents come with their readings (Read of recordCount records).
+inline std::vector<std::string> Breaches(const Content& beforeContent, const Reading& before,
+                                         const Content& afterContent, const Reading& after,
                                          int recordCount, const Allowance& allowed) {
   std::vector<std::string> breaches;
-  const Reading before = Read(beforeContent, recordCount);
-  const Reading after = Read(afterContent, recordCount);
   const int number = allowed.number;
   if (after.failed || static_cast<int>(after.records.size()) != recordCount) {
     breaches.push_back("the table cannot be read again");
@@ -246,9 +246,13 @@ inline std::vector<std::string> Breaches(const Content& beforeContent, const Con
   return breaches;
 }
 
-inline std::vector<std::string> Breaches(const SparseBytes& before, const SparseBytes& after,
-                                         int recordCount, const Allowance& allowed) {
-  return Breaches(Content(before), Content(after), recordCount, allowed);
+inline std::vector<std::string> Breaches(const SparseBytes& beforeBytes,
+                                         const SparseBytes& afterBytes, int recordCount,
+                                         const Allowance& allowed) {
+  const Content before(beforeBytes);
+  const Content after(afterBytes);
+  return Breaches(before, Read(before, recordCount), after, Read(after, recordCount), recordCount,
+                  allowed);
 }
 
 }  // namespace quindle::edit_rule
