@@ -57,7 +57,7 @@ Opened Open(const qt::TempDir& dir, const std::string& name, const quindle::Byte
   qt::WriteFileBytes(opened.document, document.str());
   auto file = quindle::OpenCutSceneFile(table, quindle::MissingFile::Fail);
   if (!file || !quindle::ReadCutSceneFileRecords(file.value())) return opened;
-  auto session = quindle::EditSession::Start(file.value(), {});
+  auto session = quindle::EditSession::Start(file.value(), {}, quindle::StampOf(table));
   if (!session) return opened;
   quindle::TableEditor& editor = session.value().editor();
   const quindle::CutSceneRecord first = editor.table().record(1);

@@ -55,8 +55,11 @@ Result<CutSceneFile, CutSceneFileFailure> ReadCutSceneFile(const std::filesystem
   file.path = name;
   file.kind = TableKindOf(name);
   if (file.kind.isPackage) {
-    auto unpacked = UnpackChosenPackage(name, *input);
+    auto package = ReadWholeFile(*input);
     input.reset();  // the package is closed before its table is used
+    if (!package) return CutSceneFileFailure(PakFailure(package.error()));
+    file.package = std::move(package).value();
+    auto unpacked = UnpackChosenPackage(name, MemoryFile(*file.package));
     if (!unpacked) return CutSceneFileFailure(unpacked.error());
     auto kept = KeepUnpacked(std::move(unpacked).value(), scratchFile);
     if (!kept) return kept.error();

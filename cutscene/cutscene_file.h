@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -48,6 +49,9 @@ struct CutSceneFile {
   std::unique_ptr<RandomAccessFile> data;
   // The header is read on opening; the records by ReadCutSceneFileRecords.
   CutSceneTable table;
+  // A package's own bytes as they were read to be unpacked, so that what was opened is known
+  // whatever happens to the file later.
+  std::optional<Bytes> package;
 };
 
 // Where a package's unpacked table is written, asked for only when a package is opened. Where

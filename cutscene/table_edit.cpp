@@ -94,91 +94,86 @@ ByteRun RecordOffsetAt(int number, std::uint64_t offset) {
   return {layout::EntryOffset(number) + layout::kEntryRecordOffset, std::move(bytes)};
 }
 
-// Where a record lies in a table and what giving it another record touches.
-struct Geometry {
+bool IsRecord(const ReadPart& part, int number) {
+  return part.part.kind == TablePart::Kind::Record && part.part.number == number;
+}
+
+// What the reader reads of cut-scene number's record.
+ByteSpan RecordRead(const std::vector<ReadPart>& parts, int number) {
+  for (const ReadPart& each : parts) {
+    if (IsRecord(each, number)) return each.read;
+  }
+  return {};
+}
+
+// The bytes of span that none of others covers, as zero bytes to write.
+std::vector<ByteRun> ZerosWhereNoneReads(const ByteSpan& span, std::vector<ByteSpan> others) {
+  std::sort(others.begin(), others.end(),
+            [](const ByteSpan& a, const ByteSpan& b) { return a.start < b.start; });
+  std::vector<ByteRun> zeros;
+  std::uint64_t position = span.start;
+  auto zeroUpTo = [&](std::uint64_t end) {
+    if (end > position)
+      zeros.push_back({position, Bytes(static_cast<std::size_t>(end - position))});
+  };
+  for (const ByteSpan& other : others) {
+    if (other.end <= position || other.start >= other.end) continue;
+    if (other.start >= span.end) break;
+    zeroUpTo(other.start);
+    position = std::max(position, other.end);
+  }
+  zeroUpTo(span.end);
+  return zeros;
+}
+
+// What the parts other than the records of cut-scenes in kept read.
+std::vector<ByteSpan> ReadsBesides(const std::vector<ReadPart>& parts,
+                                   const std::vector<int>& kept) {
+  std::vector<ByteSpan> reads;
+  for (const ReadPart& each : parts) {
+    const bool isKept = each.part.kind == TablePart::Kind::Record &&
+                        std::find(kept.begin(), kept.end(), each.part.number) != kept.end();
+    if (!isKept) reads.push_back(each.read);
+  }
+  return reads;
+}
+
+}  // namespace
+
+// Where cut-scene number's record lies, and whether record fits there: the bytes it takes beyond
+// those it reads now (within the file or past its end) are part of no other part, read or read
+// as zero past the end, and hold no uncovered byte. A record past the end of the file would
+// leave a gap before it. Also the file's length once it is written there.
+struct InPlaceFit {
   std::uint64_t offset = 0;
-  ByteSpan own;                   // what the reader reads of the record now
-  std::vector<ByteSpan> changed;  // the bytes of own that the new record gives other values
-  Sharers changedSharers;         // the other parts that read them
-  Sharers samePlace;              // the cut-scenes whose records lie at the same offset
-  // Whether the new record fits where the record lies: the bytes it takes beyond those it reads
-  // now are free (within the file, read by no other part and no uncovered byte), or past the
-  // end of the file, which then grows to newLength.
+  ByteSpan own;  // what the reader reads of the record now
   bool fits = false;
   std::uint64_t newLength = 0;
 };
 
-Sharers SharersOf(const std::vector<ReadPart>& parts, int number,
-                  const std::vector<ByteSpan>& spans) {
-  Sharers sharers;
-  for (const ReadPart& each : parts) {
-    const bool isOwn = each.part.kind == TablePart::Kind::Record && each.part.number == number;
-    if (isOwn || !OverlapsAny(each.read, spans)) continue;
-    switch (each.part.kind) {
-      case TablePart::Kind::Header:
-        sharers.header = true;
-        break;
-      case TablePart::Kind::Entry:
-        sharers.entries.push_back(each.part.number);
-        break;
-      case TablePart::Kind::Record:
-        sharers.cutScenes.push_back(each.part.number);
-        break;
-      case TablePart::Kind::Uncovered:
-        break;
-    }
-  }
-  std::sort(sharers.cutScenes.begin(), sharers.cutScenes.end());
-  return sharers;
-}
+namespace {
 
-Geometry Measure(const TableEditor::State& state, const std::vector<UncoveredRun>& uncovered,
-                 int number, const CutSceneRecord& record) {
+InPlaceFit FitInPlace(const TableEditor::State& state, int number, const CutSceneRecord& record) {
   const CutSceneTable& table = state.table;
   const std::uint64_t length = state.fileLength;
-  Geometry geometry;
-  geometry.offset = static_cast<std::uint64_t>(table.entries[number - 1].recordOffset);
-  const std::uint64_t offset = geometry.offset;
+  InPlaceFit fit;
+  fit.offset = static_cast<std::uint64_t>(table.entries[number - 1].recordOffset);
+  const std::uint64_t offset = fit.offset;
   const std::vector<ReadPart> parts = PartsRead(table, length);
-  for (const ReadPart& each : parts) {
-    if (each.part.kind == TablePart::Kind::Record && each.part.number == number) {
-      geometry.own = each.read;
-    }
-  }
+  fit.own = RecordRead(parts, number);
 
-  const Bytes before = RecordBytes(table.record(number));
-  const Bytes after = RecordBytes(record);
-  const std::uint64_t compared = std::min(geometry.own.end, offset + after.size());
-  for (std::uint64_t at = geometry.own.start; at < compared; ++at) {
-    const auto i = static_cast<std::size_t>(at - offset);
-    if (after[i] == before[i]) continue;
-    if (!geometry.changed.empty() && geometry.changed.back().end == at) {
-      geometry.changed.back().end = at + 1;
-    } else {
-      geometry.changed.push_back({at, at + 1});
-    }
-  }
-  geometry.changedSharers = SharersOf(parts, number, geometry.changed);
-  for (int other = 1; other <= table.recordCount; ++other) {
-    if (other != number &&
-        table.entries[other - 1].recordOffset == table.entries[number - 1].recordOffset) {
-      geometry.samePlace.cutScenes.push_back(other);
-    }
-  }
-
-  // The bytes the new record takes that the reader does not take for it now: within the file
-  // the reader would read them from what lies there, past its end as zero.
-  const ByteSpan grown{std::max(geometry.own.end, offset), offset + after.size()};
-  const ByteSpan grownInFile{grown.start, std::min(grown.end, length)};
+  const std::uint64_t size = RecordByteLength(record);
+  const ByteSpan grown{std::max(fit.own.end, offset), offset + size};
   std::vector<ByteSpan> taken;
   for (const ReadPart& each : parts) {
-    const bool isOwn = each.part.kind == TablePart::Kind::Record && each.part.number == number;
-    if (!isOwn) taken.push_back(each.read);
+    if (!IsRecord(each, number)) {
+      taken.push_back({each.part.offset, each.part.offset + each.part.size});
+    }
   }
-  for (const UncoveredRun& run : uncovered) {
+  for (const UncoveredRun& run : *state.uncovered) {
     taken.push_back({run.offset, run.offset + run.bytes.size()});
   }
-  const bool free = !OverlapsAny(grownInFile, taken);
+  const bool free = !OverlapsAny(grown, taken);
 
   // What the reader takes of the new record from a file of the same length; any byte of it past
   // that, which is not zero, needs the file to grow.
@@ -188,13 +183,34 @@ Geometry Measure(const TableEditor::State& state, const std::vector<UncoveredRun
   placed.records[number - 1] = record;
   const ByteSpan read = PartsRead(placed, length).back().read;
   const std::uint64_t readEnd = std::max(read.end, offset);
+  const Bytes after = RecordBytes(record);
   const bool pastTheEnd = std::any_of(
       after.begin() + static_cast<std::ptrdiff_t>(std::min(readEnd - offset, after.size())),
       after.end(), [](std::uint8_t byte) { return byte != 0; });
-  // A record past the end of the file would leave a gap before it: it moves instead.
-  geometry.fits = free && !(pastTheEnd && offset > length);
-  geometry.newLength = pastTheEnd ? std::max(length, offset + after.size()) : length;
-  return geometry;
+  fit.fits = free && !(pastTheEnd && offset > length);
+  fit.newLength = pastTheEnd ? std::max(length, offset + after.size()) : length;
+  return fit;
+}
+
+// The parts that read something else in after than in before, but the record of cut-scene
+// number, and of the entries in written (whose record offsets the edit sets), their record
+// offsets. read: the cut-scenes that after holds, all where the reading succeeded.
+Sharers Changes(const CutSceneTable& before, const CutSceneTable& after, int number,
+                const std::vector<int>& written, int read) {
+  Sharers changes;
+  changes.header = before.header != after.header;
+  for (int each = 1; each <= kTableEntryCount; ++each) {
+    const TableEntry& was = before.entries[each - 1];
+    const TableEntry& is = after.entries[each - 1];
+    const bool isWritten = std::find(written.begin(), written.end(), each) != written.end();
+    if (isWritten ? was.secondWord != is.secondWord : was != is) changes.entries.push_back(each);
+  }
+  for (int each = 1; each <= read; ++each) {
+    if (each != number && before.record(each) != after.record(each)) {
+      changes.cutScenes.push_back(each);
+    }
+  }
+  return changes;
 }
 
 }  // namespace
@@ -339,22 +355,58 @@ std::string DescribeSharers(const Sharers& sharers) {
   return JoinedList(items);
 }
 
+namespace {
+
+struct DescribeFailure {
+  std::string operator()(const BuildFailure& failure) const {
+    return DescribeBuildFailure(failure);
+  }
+  std::string operator()(const TableFailure& failure) const {
+    return DescribeTableFailure(failure);
+  }
+  std::string operator()(const NotAsGiven& failure) const {
+    return "cut-scene " + std::to_string(failure.cutSceneNumber) +
+           " would then read its record from offset " + std::to_string(failure.recordOffset) +
+           ", not the record as edited";
+  }
+  std::string operator()(const OthersChange& failure) const {
+    return "a copy of its own would change " + DescribeSharers(failure.parts) +
+           " too, which read where it lies";
+  }
+};
+
+}  // namespace
+
 std::string DescribeEditFailure(const EditFailure& failure) {
-  if (const auto* build = std::get_if<BuildFailure>(&failure)) return DescribeBuildFailure(*build);
-  return DescribeTableFailure(std::get<TableFailure>(failure));
+  return std::visit(DescribeFailure{}, failure);
+}
+
+bool EditPlan::operator==(const EditPlan& other) const {
+  const auto same = [](const std::optional<EditFailure>& a, const std::optional<EditFailure>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || DescribeEditFailure(*a) == DescribeEditFailure(*b));
+  };
+  return changes == other.changes && moves == other.moves && shared == other.shared &&
+         movingAlong == other.movingAlong && same(togetherRefusal, other.togetherRefusal) &&
+         same(ownCopyRefusal, other.ownCopyRefusal);
 }
 
 bool TableEditor::State::operator==(const State& other) const {
+  const bool sameUncovered =
+      uncovered == other.uncovered ||
+      (uncovered != nullptr && other.uncovered != nullptr && *uncovered == *other.uncovered);
   return fileLength == other.fileLength && table.header == other.table.header &&
          table.entries == other.table.entries && table.records == other.table.records &&
-         table.recordCount == other.table.recordCount;
+         table.recordCount == other.table.recordCount && sameUncovered;
 }
 
 Result<TableEditor, IoFailure> TableEditor::Open(const RandomAccessFile& file,
                                                  const CutSceneTable& table) {
   auto uncovered = UncoveredRuns(file, table);
   if (!uncovered) return uncovered.error();
-  return TableEditor(State{table, file.Size()}, std::move(uncovered).value());
+  return TableEditor(
+      State{table, file.Size(),
+            std::make_shared<const std::vector<UncoveredRun>>(std::move(uncovered).value())});
 }
 
 TableImage TableEditor::ImageOf(const State& state) const {
@@ -366,7 +418,7 @@ TableImage TableEditor::ImageOf(const State& state) const {
   image.records.assign(state.table.records.begin(),
                        state.table.records.begin() + state.table.recordCount);
   image.fileLength = state.fileLength;
-  image.uncovered = uncovered_;
+  if (state.uncovered != nullptr) image.uncovered = *state.uncovered;
   return image;
 }
 
@@ -376,34 +428,155 @@ Result<SparseBytes, BuildFailure> TableEditor::Build(const State& state) const {
   return BuildTable(ImageOf(state));
 }
 
-Result<SparseBytes, BuildFailure> TableEditor::Built() const { return Build(state_); }
+Result<SparseBytes, BuildFailure> TableEditor::Built() const {
+  if (const SparseBytesFile* current = Current()) return current->content();
+  return Build(state_);
+}
 
 Result<SparseBytes, BuildFailure> TableEditor::BuiltOf(const State& state) const {
   return Build(state);
 }
 
-Result<TableEditor::State, EditFailure> TableEditor::ReadPatched(
-    const std::vector<ByteRun>& patches, std::uint64_t length) const {
-  auto current = Build(state_);
-  if (!current) return EditFailure(current.error());
-  const SparseBytesFile base(std::move(current).value());
-  const PatchedFile patched(base, patches, length);
-  State next;
-  next.fileLength = length;
-  auto header = ReadTableHeader(patched);
-  if (!header) return EditFailure(header.error());
-  next.table.header = std::move(header).value();
-  if (auto read = ReadCutSceneRecords(patched, state_.table.recordCount, next.table); !read) {
-    return EditFailure(read.error());
+const SparseBytesFile* TableEditor::Current() const {
+  if (!built_ || built_->first != generation_) {
+    auto built = Build(state_);
+    if (!built) return nullptr;
+    built_.emplace(generation_, SparseBytesFile(std::move(built).value()));
   }
-  if (auto check = Build(next); !check) return EditFailure(check.error());
-  return next;
+  return &built_->second;
 }
 
-Result<TableEditor::State, EditFailure> TableEditor::InPlace(int number,
-                                                             const CutSceneRecord& record) const {
-  const Geometry geometry = Measure(state_, uncovered_, number, record);
-  return ReadPatched({{geometry.offset, RecordBytes(record)}}, geometry.newLength);
+TableEditor::Trial TableEditor::ReadBack(int number, const CutSceneRecord& record,
+                                         const RandomAccessFile& bytes,
+                                         const std::vector<int>& given,
+                                         const std::vector<int>& written,
+                                         EditOutcome outcome) const {
+  Trial trial;
+  trial.outcome = std::move(outcome);
+  State& next = trial.state;
+  next.fileLength = bytes.Size();
+  auto header = ReadTableHeader(bytes);
+  if (!header) {
+    trial.failure = TableFailure(header.error());
+    return trial;
+  }
+  next.table.header = std::move(header).value();
+  if (auto read = ReadCutSceneRecords(bytes, state_.table.recordCount, next.table); !read) {
+    // Entries are all read before any record: the parts that would change so are known.
+    trial.changes = Changes(state_.table, next.table, number, written, 0);
+    trial.failure = read.error();
+    return trial;
+  }
+  trial.changes = Changes(state_.table, next.table, number, written, next.table.recordCount);
+  for (int each : given) {
+    if (each <= next.table.recordCount && next.table.record(each) != record) {
+      trial.failure = NotAsGiven{each, next.table.entries[each - 1].recordOffset};
+      return trial;
+    }
+  }
+  auto uncovered = UncoveredRuns(bytes, next.table);
+  if (!uncovered) {
+    trial.failure = TableFailure(uncovered.error());
+    return trial;
+  }
+  next.uncovered = std::make_shared<const std::vector<UncoveredRun>>(std::move(uncovered).value());
+  return trial;
+}
+
+TableEditor::Trial TableEditor::Patched(int number, const CutSceneRecord& record,
+                                        const std::vector<ByteRun>& patches, std::uint64_t length,
+                                        const std::vector<int>& written,
+                                        EditOutcome outcome) const {
+  const SparseBytesFile* current = Current();
+  if (current == nullptr) {
+    Trial trial;
+    trial.failure = Build(state_).error();
+    return trial;
+  }
+  const PatchedFile patched(*current, patches, length);
+  const std::vector<int> given = written.empty() ? std::vector<int>{number} : written;
+  return ReadBack(number, record, patched, given, written, std::move(outcome));
+}
+
+TableEditor::Trial TableEditor::InPlace(int number, const CutSceneRecord& record,
+                                        const InPlaceFit& fit) const {
+  const Bytes before = RecordBytes(state_.table.record(number));
+  const Bytes after = RecordBytes(record);
+  // What the record no longer takes of what it read becomes zero where nothing else reads it;
+  // then the record's bytes that differ from what it read, and all it takes beyond that.
+  const std::vector<ReadPart> parts = PartsRead(state_.table, state_.fileLength);
+  const ByteSpan freed{std::max(fit.own.start, fit.offset + after.size()), fit.own.end};
+  std::vector<ByteRun> patches = ZerosWhereNoneReads(freed, ReadsBesides(parts, {number}));
+  for (std::size_t i = 0; i < after.size();) {
+    const std::uint64_t at = fit.offset + i;
+    const auto differs = [&](std::size_t j) {
+      return fit.offset + j >= fit.own.end || j >= before.size() || before[j] != after[j];
+    };
+    if (!differs(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < after.size() && differs(end)) ++end;
+    patches.push_back({at, Bytes(after.begin() + static_cast<std::ptrdiff_t>(i),
+                                 after.begin() + static_cast<std::ptrdiff_t>(end))});
+    i = end;
+  }
+  const std::int32_t offset = state_.table.entries[number - 1].recordOffset;
+  return Patched(number, record, patches, fit.newLength, {}, EditOutcome{false, offset, {}, {}});
+}
+
+TableEditor::Trial TableEditor::Moved(int number, const CutSceneRecord& record,
+                                      bool together) const {
+  // Placed as a build places a record without an offset, then written there, with its entry
+  // (and those of the cut-scenes that move along) pointing at it.
+  TableImage image = ImageOf(state_);
+  image.entries[number - 1].recordOffset.reset();
+  image.records[number - 1] = record;
+  auto places = PlaceRecords(image);
+  if (!places) {
+    Trial trial;
+    trial.failure = places.error();
+    return trial;
+  }
+  const std::uint64_t offset = places.value().offsets[number - 1].value();
+  EditOutcome outcome{true, static_cast<std::int32_t>(offset), {}, {}};
+  const std::int32_t oldOffset = state_.table.entries[number - 1].recordOffset;
+  for (int each = 1; each <= state_.table.recordCount; ++each) {
+    const bool samePlace = state_.table.entries[each - 1].recordOffset == oldOffset;
+    if (each == number || (together && samePlace)) outcome.cutScenesMoved.push_back(each);
+  }
+  // The old place becomes zero where nothing that stays reads it.
+  const std::vector<ReadPart> parts = PartsRead(state_.table, state_.fileLength);
+  std::vector<ByteRun> patches =
+      ZerosWhereNoneReads(RecordRead(parts, number), ReadsBesides(parts, outcome.cutScenesMoved));
+  patches.push_back({offset, RecordBytes(record)});
+  for (int each : outcome.cutScenesMoved) patches.push_back(RecordOffsetAt(each, offset));
+  const std::vector<int> written = outcome.cutScenesMoved;
+  return Patched(number, record, patches, places.value().fileLength, written, std::move(outcome));
+}
+
+TableEditor::Trial TableEditor::LaidOut(int number, const CutSceneRecord& record) const {
+  // Every record gets a place of its own after the offset table, as a build places records
+  // without offsets; each entry keeps its second word.
+  TableImage image = ImageOf(state_);
+  image.uncovered.clear();
+  image.fileLength.reset();
+  for (PlannedEntry& entry : image.entries) entry.recordOffset.reset();
+  image.records[number - 1] = record;
+  auto built = BuildTable(image);
+  if (!built) {
+    Trial trial;
+    trial.failure = built.error();
+    return trial;
+  }
+  std::vector<int> written;
+  for (int each = 1; each <= kTableEntryCount; ++each) written.push_back(each);
+  const SparseBytesFile bytes(std::move(built).value());
+  Trial trial = ReadBack(number, record, bytes, {number}, written, {});
+  trial.outcome.recordOffset = trial.state.table.entries[number - 1].recordOffset;
+  trial.outcome.laidOut = true;
+  return trial;
 }
 
 TableEditor::Prepared& TableEditor::Prepare(int number, const CutSceneRecord& record) const {
@@ -411,19 +584,39 @@ TableEditor::Prepared& TableEditor::Prepare(int number, const CutSceneRecord& re
       prepared_->record == record) {
     return *prepared_;
   }
-  Prepared prepared{generation_, number, record, {}, std::nullopt};
+  Prepared prepared{generation_, number, record, {}, std::nullopt, std::nullopt};
+  EditPlan& plan = prepared.plan;
   if (state_.table.record(number) != record) {
-    const Geometry geometry = Measure(state_, uncovered_, number, record);
-    EditPlan& plan = prepared.plan;
     plan.changes = true;
-    plan.moves = !geometry.fits;
-    // In place it is, unless the table would not build so; then it moves.
-    if (geometry.fits && geometry.changedSharers.empty()) {
-      auto inPlace = InPlace(number, record);
-      plan.moves = !inPlace;
-      if (inPlace) prepared.inPlace = std::move(inPlace).value();
+    if (state_.fileLength < static_cast<std::uint64_t>(kHeaderAndOffsetTableLength)) {
+      // Too short for its own header and offset table: laid out anew, whatever is shared.
+      Trial laidOut = LaidOut(number, record);
+      if (laidOut.failure) {
+        plan.togetherRefusal = laidOut.failure;
+        plan.ownCopyRefusal = laidOut.failure;
+      }
+      prepared.together = std::move(laidOut);
+    } else {
+      const InPlaceFit fit = FitInPlace(state_, number, record);
+      const bool fits = fit.fits;
+      Trial together = fits ? InPlace(number, record, fit) : Moved(number, record, true);
+      plan.moves = !fits;
+      if (together.failure || !together.changes.empty()) {
+        plan.shared = together.changes;
+        for (int each : together.outcome.cutScenesMoved) {
+          if (each != number) plan.movingAlong.push_back(each);
+        }
+        plan.togetherRefusal = together.failure;
+        Trial own = Moved(number, record, false);
+        if (own.failure) {
+          plan.ownCopyRefusal = own.failure;
+        } else if (!own.changes.empty()) {
+          plan.ownCopyRefusal = OthersChange{own.changes};
+        }
+        prepared.ownCopy = std::move(own);
+      }
+      prepared.together = std::move(together);
     }
-    plan.shared = plan.moves ? geometry.samePlace : geometry.changedSharers;
   }
   prepared_ = std::move(prepared);
   return *prepared_;
@@ -433,98 +626,60 @@ EditPlan TableEditor::Plan(int number, const CutSceneRecord& record) const {
   return Prepare(number, record).plan;
 }
 
-Result<std::pair<TableEditor::State, EditOutcome>, EditFailure> TableEditor::Moved(
-    int number, const CutSceneRecord& record, bool together) const {
-  // Placed as a build places a record without an offset, then written there, with its entry
-  // (and those of the cut-scenes that move along) pointing at it.
-  TableImage image = ImageOf(state_);
-  image.entries[number - 1].recordOffset.reset();
-  image.records[number - 1] = record;
-  auto places = PlaceRecords(image);
-  if (!places) return EditFailure(places.error());
-  const std::uint64_t offset = places.value().offsets[number - 1].value();
-  std::vector<ByteRun> patches{{offset, RecordBytes(record)}};
-  EditOutcome outcome{true, static_cast<std::int32_t>(offset), {}, {}};
-  const std::int32_t oldOffset = state_.table.entries[number - 1].recordOffset;
-  for (int each = 1; each <= state_.table.recordCount; ++each) {
-    const bool samePlace = state_.table.entries[each - 1].recordOffset == oldOffset;
-    if (each != number && !(together && samePlace)) continue;
-    patches.push_back(RecordOffsetAt(each, offset));
-    outcome.cutScenesMoved.push_back(each);
-  }
-  auto next = ReadPatched(patches, places.value().fileLength);
-  if (!next) return next.error();
-  return std::pair{std::move(next).value(), std::move(outcome)};
-}
-
 Result<EditOutcome, EditFailure> TableEditor::Apply(int number, const CutSceneRecord& record,
                                                     SharedEdit sharing) {
   Prepared& prepared = Prepare(number, record);
   const EditPlan& plan = prepared.plan;
-  const std::int32_t offset = state_.table.entries[number - 1].recordOffset;
-  if (!plan.changes) return EditOutcome{false, offset, {}, {}};
-  const bool together = sharing == SharedEdit::Together && !plan.shared.empty();
-  if (plan.moves || (!plan.shared.empty() && !together)) {
-    auto moved = Moved(number, record, together);
-    if (!moved) return moved.error();
-    return Commit(number, std::move(moved.value().first), std::move(moved.value().second));
+  if (!plan.changes) {
+    return EditOutcome{false, state_.table.entries[number - 1].recordOffset, {}, {}};
   }
-  if (prepared.inPlace) {
-    return Commit(number, std::move(*prepared.inPlace), EditOutcome{false, offset, {}, {}});
+  if (auto refusal = plan.Refusal()) return *refusal;
+  if (plan.Asks() && sharing == SharedEdit::OwnCopy) {
+    if (plan.ownCopyRefusal) return *plan.ownCopyRefusal;
+    return Commit(number, std::move(*prepared.ownCopy));
   }
-  auto next = InPlace(number, record);
-  if (!next) return next.error();
-  return Commit(number, std::move(next).value(), EditOutcome{false, offset, {}, {}});
+  if (plan.togetherRefusal) return *plan.togetherRefusal;
+  return Commit(number, std::move(*prepared.together));
 }
 
-Result<EditOutcome, EditFailure> TableEditor::Commit(int number, State next, EditOutcome outcome) {
-  Step step;
-  step.number = number;
-  for (Side* side : {&step.before, &step.after}) {
-    const State& state = side == &step.before ? state_ : next;
-    side->header = state.table.header;
-    side->entries = state.table.entries;
-    side->fileLength = state.fileLength;
-  }
+Result<EditOutcome, EditFailure> TableEditor::Commit(int number, Trial trial) {
+  // The state read again builds, as the bytes it was read from: else the edit is not made.
+  auto built = Build(trial.state);
+  if (!built) return EditFailure(built.error());
+  EditOutcome outcome = std::move(trial.outcome);
   for (int each = 1; each <= state_.table.recordCount; ++each) {
-    if (state_.table.record(each) == next.table.record(each) &&
-        state_.table.entries[each - 1] == next.table.entries[each - 1]) {
+    if (state_.table.record(each) == trial.state.table.record(each) &&
+        state_.table.entries[each - 1] == trial.state.table.entries[each - 1]) {
       continue;
     }
-    step.before.records.emplace_back(each, state_.table.record(each));
-    step.after.records.emplace_back(each, next.table.record(each));
     if (each != number &&
         !std::binary_search(outcome.cutScenesMoved.begin(), outcome.cutScenesMoved.end(), each)) {
       outcome.alsoChanged.push_back(each);
     }
   }
   steps_.resize(done_);
-  steps_.push_back(std::move(step));
+  steps_.push_back(Step{number, state_, trial.state});
   ++done_;
-  state_ = std::move(next);
+  state_ = std::move(trial.state);
   ++generation_;
+  prepared_.reset();
+  built_.emplace(generation_, SparseBytesFile(std::move(built).value()));
   return outcome;
-}
-
-void TableEditor::Put(const Side& side) {
-  ++generation_;
-  state_.table.header = side.header;
-  state_.table.entries = side.entries;
-  state_.fileLength = side.fileLength;
-  for (const auto& [number, record] : side.records) state_.table.records[number - 1] = record;
 }
 
 std::optional<int> TableEditor::Undo() {
   if (!CanUndo()) return std::nullopt;
   const Step& step = steps_[--done_];
-  Put(step.before);
+  state_ = step.before;
+  ++generation_;
   return step.number;
 }
 
 std::optional<int> TableEditor::Redo() {
   if (!CanRedo()) return std::nullopt;
   const Step& step = steps_[done_++];
-  Put(step.after);
+  state_ = step.after;
+  ++generation_;
   return step.number;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@
 // every edit undone and redone back to the table as opened. The table is built as "cutseq build"
 // builds it, so every byte that no edit touched stays as it was.
 namespace quindle {
+
+// Where a record lies, and whether an edit of it fits there (its editor's own measure).
+struct InPlaceFit;
 
 // The fields of an actor entry.
 enum class ActorField { FrameOffset, ObjectSlot, MeshCount };
@@ -93,17 +97,58 @@ enum class SharedEdit {
   OwnCopy,
 };
 
-// What an edit of a cut-scene's record would do, before it is made.
+// The edited cut-scene would not read the record it was given: changed in place, its record
+// lies over bytes that tell where it is read from (its own entry), so that it reads elsewhere.
+struct NotAsGiven {
+  int cutSceneNumber = 0;
+  std::int32_t recordOffset = 0;  // where it would read its record from
+
+  bool operator==(const NotAsGiven&) const = default;
+};
+
+// A copy of its own would change other parts all the same: they read the entry that must then
+// point at the copy.
+struct OthersChange {
+  Sharers parts;
+
+  bool operator==(const OthersChange&) const = default;
+};
+
+// An edit that cannot be made: the table it gives cannot be built (a record finds no place
+// below the largest offset), an entry of the offset table would hold a negative record offset,
+// which the reader cannot go to, the cut-scene would not read what it was given, or a copy of
+// its own would change other parts.
+using EditFailure = std::variant<BuildFailure, TableFailure, NotAsGiven, OthersChange>;
+
+std::string DescribeEditFailure(const EditFailure& failure);
+
+// What an edit of a cut-scene's record would do, before it is made, found by making it and
+// reading the table again.
 struct EditPlan {
   bool changes = false;  // false: the record is already so; nothing would change
   // The record does not fit in the bytes it may use (its own, and free zero bytes after it, or
-  // the end of the file) and moves to a new place after everything else.
+  // the end of the file) and, changed together, moves to a new place after everything else.
   bool moves = false;
-  // In place: the parts that read the bytes the edit changes. Moving: the cut-scenes that read
-  // the same record, which may move along. Where it is empty, the way of sharing plays no part.
+  // The parts other than the edited cut-scene that read something else once the edit is made
+  // together: those that read the bytes it changes, and the cut-scenes whose entries those are.
+  // Where it is empty and nothing is refused, the way of sharing plays no part.
   Sharers shared;
+  // Why the edit cannot be made together, or as a copy of its own; both: it is refused.
+  std::optional<EditFailure> togetherRefusal;
+  std::optional<EditFailure> ownCopyRefusal;
+  // Moving together: the cut-scenes of shared that read the same record and move along with it.
+  std::vector<int> movingAlong;
 
-  bool operator==(const EditPlan&) const = default;
+  // Whether the way of sharing must be chosen: others change, or only a copy of its own works.
+  bool Asks() const { return !shared.empty() || togetherRefusal.has_value(); }
+  // Why the edit cannot be made at all, where neither way works.
+  std::optional<EditFailure> Refusal() const {
+    if (togetherRefusal && ownCopyRefusal) return togetherRefusal;
+    return std::nullopt;
+  }
+
+  // Refusals compare by what they say.
+  bool operator==(const EditPlan& other) const;
 };
 
 // What an edit did.
@@ -115,25 +160,26 @@ struct EditOutcome {
   // read the bytes it changed (changed together), or the entry of a record that moved (which a
   // record lying in the offset table may read).
   std::vector<int> alsoChanged;
+  // The table was shorter than its header and offset table, and was laid out anew: the header,
+  // the 44 entries, then every cut-scene's record in a place of its own.
+  bool laidOut = false;
 
   bool operator==(const EditOutcome&) const = default;
 };
 
-// An edit that cannot be made: the table it gives cannot be built (a record finds no place
-// below the largest offset), or, changed together, an entry of the offset table would hold a
-// negative record offset, which the reader cannot go to.
-using EditFailure = std::variant<BuildFailure, TableFailure>;
-
-std::string DescribeEditFailure(const EditFailure& failure);
-
 // A table being edited: its header, entries and records 1..recordCount as they are now, the
-// file's length, and the bytes that no read of the opened table covered, which no edit changes.
+// file's length, and the bytes that no part reads. Every edit is made by writing bytes over the
+// table and reading it again, so that every part reads what the bytes then say: the parts that
+// the edit would change besides the edited cut-scene are found so, and a byte that the edit does
+// not write keeps its value.
 class TableEditor {
  public:
   // The content of the table at one moment, to compare with another.
   struct State {
     CutSceneTable table;
     std::uint64_t fileLength = 0;
+    // The bytes that no part reads; shared between the states of the undo history.
+    std::shared_ptr<const std::vector<UncoveredRun>> uncovered;
 
     bool operator==(const State&) const;
   };
@@ -150,8 +196,8 @@ class TableEditor {
   // What giving cut-scene number (1..recordCount) record would do; record keeps the model's
   // invariant (its actor list matches its count).
   EditPlan Plan(int number, const CutSceneRecord& record) const;
-  // Gives cut-scene number record, as Plan says, sharing as given where others read its bytes.
-  // A record that is already so changes nothing and is no edit. On a failure nothing changes.
+  // Gives cut-scene number record, as Plan says, sharing as given where the plan asks. A record
+  // that is already so changes nothing and is no edit. On a failure nothing changes.
   Result<EditOutcome, EditFailure> Apply(int number, const CutSceneRecord& record,
                                          SharedEdit sharing);
 
@@ -168,52 +214,61 @@ class TableEditor {
   Result<SparseBytes, BuildFailure> BuiltOf(const State& state) const;
 
  private:
-  // A record of one cut-scene, and the parts of the state around it, before or after an edit.
-  struct Side {
-    std::string header;
-    std::array<TableEntry, kTableEntryCount> entries{};
-    std::vector<std::pair<int, CutSceneRecord>> records;  // the records that the edit changed
-    std::uint64_t fileLength = 0;
-  };
   struct Step {
     int number = 0;  // the cut-scene edited
-    Side before;
-    Side after;
+    State before;
+    State after;
   };
 
-  // What Plan found for the edit it was asked about last, kept for the Apply that follows it:
-  // the plan, and the state in place where that builds.
+  // An edit made on a copy of the table: the state it gives, what it did, and the parts it
+  // changes besides those it writes on purpose; or why it cannot be made.
+  struct Trial {
+    State state;
+    EditOutcome outcome;
+    Sharers changes;
+    std::optional<EditFailure> failure;
+  };
+
+  // What Plan found for the edit it was asked about last, kept for the Apply that follows it.
   struct Prepared {
     std::uint64_t generation = 0;  // of the state it was found for
     int number = 0;
     CutSceneRecord record;
     EditPlan plan;
-    std::optional<State> inPlace;
+    std::optional<Trial> together;
+    std::optional<Trial> ownCopy;
   };
 
-  TableEditor(State state, std::vector<UncoveredRun> uncovered)
-      : state_(std::move(state)), uncovered_(std::move(uncovered)) {}
+  explicit TableEditor(State state) : state_(std::move(state)) {}
 
   Prepared& Prepare(int number, const CutSceneRecord& record) const;
 
   TableImage ImageOf(const State& state) const;
   Result<SparseBytes, BuildFailure> Build(const State& state) const;
-  // The state read from the table's bytes with patches written over them, in a file of length
-  // bytes: every part reads what the bytes now say. Fails where that state does not build.
-  Result<State, EditFailure> ReadPatched(const std::vector<ByteRun>& patches,
-                                         std::uint64_t length) const;
-  Result<State, EditFailure> InPlace(int number, const CutSceneRecord& record) const;
-  Result<std::pair<State, EditOutcome>, EditFailure> Moved(int number, const CutSceneRecord& record,
-                                                           bool together) const;
-  Result<EditOutcome, EditFailure> Commit(int number, State next, EditOutcome outcome);
-  void Put(const Side& side);
+  // The bytes of the state now, built once for each state; none where they do not build.
+  const SparseBytesFile* Current() const;
+  // The edit of cut-scene number to record, as bytes read again give it: each cut-scene of given
+  // must read record; the parts that change besides, but for the record offsets of the entries
+  // in written, which the edit sets, are its changes.
+  Trial ReadBack(int number, const CutSceneRecord& record, const RandomAccessFile& bytes,
+                 const std::vector<int>& given, const std::vector<int>& written,
+                 EditOutcome outcome) const;
+  // ReadBack of the table's bytes with patches written over them (in order, the later over the
+  // earlier), in a file of length bytes; the cut-scenes of written, or number alone, must read
+  // record.
+  Trial Patched(int number, const CutSceneRecord& record, const std::vector<ByteRun>& patches,
+                std::uint64_t length, const std::vector<int>& written, EditOutcome outcome) const;
+  Trial InPlace(int number, const CutSceneRecord& record, const InPlaceFit& fit) const;
+  Trial Moved(int number, const CutSceneRecord& record, bool together) const;
+  Trial LaidOut(int number, const CutSceneRecord& record) const;
+  Result<EditOutcome, EditFailure> Commit(int number, Trial trial);
 
   State state_;
-  std::vector<UncoveredRun> uncovered_;
   std::vector<Step> steps_;
   std::size_t done_ = 0;          // the steps that are done; those after them are undone
   std::uint64_t generation_ = 0;  // counts the changes of state_
   mutable std::optional<Prepared> prepared_;
+  mutable std::optional<std::pair<std::uint64_t, SparseBytesFile>> built_;  // generation, bytes
 };
 
 }  // namespace quindle

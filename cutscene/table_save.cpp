@@ -30,4 +30,33 @@ Result<Bytes, PackingFailure> PackBuiltTable(const SparseBytes& table) {
   return std::move(package).value();
 }
 
+std::string DescribeReopenFailure(const ReopenFailure& failure) {
+  if (const auto* pak = std::get_if<PakFailure>(&failure)) return DescribePakFailure(*pak);
+  return DescribeTableFailure(std::get<TableFailure>(failure));
+}
+
+namespace {
+
+Status<ReopenFailure> CheckReads(const RandomAccessFile& file, int recordCount) {
+  CutSceneTable table;
+  auto header = ReadTableHeader(file);
+  if (!header) return ReopenFailure(header.error());
+  if (auto read = ReadCutSceneRecords(file, recordCount, table); !read) {
+    return ReopenFailure(read.error());
+  }
+  return kOk;
+}
+
+}  // namespace
+
+Status<ReopenFailure> CheckTableReopens(const SparseBytes& table) {
+  return CheckReads(SparseBytesFile(table), kPlainTableRecordCount);
+}
+
+Status<ReopenFailure> CheckPackageReopens(std::span<const std::uint8_t> package) {
+  auto table = UnpackPak(MemoryFile(Bytes(package.begin(), package.end())));
+  if (!table) return ReopenFailure(table.error());
+  return CheckReads(MemoryFile(std::move(table).value()), kPackageRecordCount);
+}
+
 }  // namespace quindle

@@ -45,4 +45,16 @@ using PackingFailure = std::variant<PakFailure, NoMemoryForTable>;
 // The package of table, packed as "cutseq pack" packs (kDefaultPackLevel).
 Result<Bytes, PackingFailure> PackBuiltTable(const SparseBytes& table);
 
+// Why a file about to be saved could not be opened again as the kind it is saved as: a package
+// that does not unpack, or a table that the reader cannot read (a negative record offset among
+// the records its kind reads).
+using ReopenFailure = std::variant<PakFailure, TableFailure>;
+
+std::string DescribeReopenFailure(const ReopenFailure& failure);
+
+// Reads a table's bytes as a plain table is opened (44 records), or a package as a package is
+// (unpacked, 30 records): what the window would find in the saved file.
+Status<ReopenFailure> CheckTableReopens(const SparseBytes& table);
+Status<ReopenFailure> CheckPackageReopens(std::span<const std::uint8_t> package);
+
 }  // namespace quindle

@@ -270,6 +270,13 @@ CloseAnswer QtWindow::AskToSaveChanges(std::string_view question, std::string_vi
   return kAnswers.at(std::min(pressed, kAnswers.size() - 1));
 }
 
+bool QtWindow::AskToReplace(std::string_view question, std::string_view title) {
+  const std::size_t pressed = messages_.Ask(
+      QStringFromText(question), QStringFromText(title),
+      {QStringFromText(texts::kReplaceButton), QStringFromText(texts::kCancelButton)});
+  return pressed == 0;
+}
+
 std::optional<std::filesystem::path> QtWindow::AskForSaveFile(
     std::string_view filter, const std::filesystem::path& initialName) {
   return fileDialog_.ShowSave(filter, initialName);

@@ -56,6 +56,7 @@ class QtWindow final : public QWidget, public FrontEnd, public EditingFrontEnd {
   std::optional<std::vector<std::string>> ShowForm(const EditForm& form) override;
   SharingAnswer AskHowToShare(std::string_view question, std::string_view title) override;
   CloseAnswer AskToSaveChanges(std::string_view question, std::string_view title) override;
+  bool AskToReplace(std::string_view question, std::string_view title) override;
   std::optional<std::filesystem::path> AskForSaveFile(
       std::string_view filter, const std::filesystem::path& initialName) override;
   void ShowRows(Control list, const std::vector<std::string>& rows,

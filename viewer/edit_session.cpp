@@ -23,6 +23,10 @@ struct DescribeFailure {
     return "cannot pack " + PathText(failure.path) + ": not enough memory to hold its table of " +
            std::to_string(std::get<NoMemoryForTable>(failure.failure).length) + " bytes";
   }
+  std::string operator()(const SavedFileUnreadable& failure) const {
+    return "cannot save " + PathText(failure.path) +
+           ": it could not be opened again: " + DescribeReopenFailure(failure.failure);
+  }
   std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
 };
 
@@ -32,21 +36,23 @@ std::string DescribeSaveFailure(const SaveFailure& failure) {
   return std::visit(DescribeFailure{}, failure);
 }
 
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return FileStamp{length, written};
+}
+
 Result<EditSession, IoFailure> EditSession::Start(const CutSceneFile& file,
-                                                  std::filesystem::path scratchFile) {
+                                                  std::filesystem::path scratchFile,
+                                                  std::optional<FileStamp> opened) {
   auto editor = TableEditor::Open(*file.data, file.table);
   if (!editor) return editor.error();
-  std::optional<Bytes> openedPackage;
-  if (file.kind.isPackage) {
-    // Read again, as the package was closed once it was unpacked; where that fails, saving it
-    // unchanged packs it anew.
-    auto package = DiskFile::Open(file.path).and_then(
-        [](const std::unique_ptr<DiskFile>& disk) { return ReadWholeFile(*disk); });
-    if (package) openedPackage = std::move(package).value();
-  }
   return EditSession(std::move(editor).value(), file.path, file.kind.isPackage,
                      file.kind.isPackage ? std::move(scratchFile) : std::filesystem::path(),
-                     std::move(openedPackage));
+                     file.kind.isPackage ? file.package : std::nullopt, opened);
 }
 
 Result<SaveOutcome, SaveFailure> EditSession::SaveTo(const std::filesystem::path& path,
@@ -68,15 +74,24 @@ Result<SaveOutcome, SaveFailure> EditSession::SaveTo(const std::filesystem::path
       if (!packed) return SaveFailure(PackageNotPacked{path, packed.error()});
       package = std::move(packed).value();
     }
+    if (auto reopens = CheckPackageReopens(package); !reopens) {
+      return SaveFailure(SavedFileUnreadable{path, reopens.error()});
+    }
     if (auto written = WriteFileAtomically(path, package); !written) {
       return SaveFailure(written.error());
     }
-  } else if (auto written = WriteFileAtomically(path, table.value()); !written) {
-    return SaveFailure(written.error());
+  } else {
+    if (auto reopens = CheckTableReopens(table.value()); !reopens) {
+      return SaveFailure(SavedFileUnreadable{path, reopens.error()});
+    }
+    if (auto written = WriteFileAtomically(path, table.value()); !written) {
+      return SaveFailure(written.error());
+    }
   }
   file_ = path;
   savesPackage_ = asPackage;
   saved_ = editor_.state();
+  stamp_ = StampOf(path);
 
   SaveOutcome outcome;
   if (asPackage && !scratchFile_.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <variant>
@@ -27,9 +28,28 @@ struct PackageNotPacked {
   PackingFailure failure;
 };
 
-// Why a save wrote nothing: the table cannot be built, a package cannot hold or pack it, or the
-// file cannot be written (whole or not at all: the file is left as it was).
-using SaveFailure = std::variant<BuildFailure, PackageNotSaved, PackageNotPacked, IoFailure>;
+// A file not saved because it could not be opened again as the kind it is saved as.
+struct SavedFileUnreadable {
+  std::filesystem::path path;
+  ReopenFailure failure;
+};
+
+// Why a save wrote nothing: the table cannot be built, a package cannot hold or pack it, what
+// would be written could not be opened again, or the file cannot be written (whole or not at
+// all: the file is left as it was).
+using SaveFailure =
+    std::variant<BuildFailure, PackageNotSaved, PackageNotPacked, SavedFileUnreadable, IoFailure>;
+
+// What tells that a file changed on disk: its length and the time it was last written.
+struct FileStamp {
+  std::uintmax_t length = 0;
+  std::filesystem::file_time_type written;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at path now; none where it is not there or cannot be looked at.
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 // One line that names the file: "cannot write /x/cutseq.bin: access denied", "cannot save
 // /x/cutseq.pak as a package: it holds 30 cut-scenes, and cut-scene 31 is not Empty (actor
@@ -44,11 +64,12 @@ struct SaveOutcome {
 
 class EditSession {
  public:
-  // The editing of file, as the start-up opened and read it. Save writes file.path, as a package
-  // where that is one; for a package, scratchFile is the scratch file that holds its table, which
-  // each save as a package writes too.
+  // The editing of file, as the start-up opened and read it, with the stamp file.path had then.
+  // Save writes file.path, as a package where that is one; for a package, scratchFile is the
+  // scratch file that holds its table, which each save as a package writes too.
   static Result<EditSession, IoFailure> Start(const CutSceneFile& file,
-                                              std::filesystem::path scratchFile);
+                                              std::filesystem::path scratchFile,
+                                              std::optional<FileStamp> opened);
 
   TableEditor& editor() { return editor_; }
   const TableEditor& editor() const { return editor_; }
@@ -60,9 +81,17 @@ class EditSession {
   // Whether the table differs from what was last saved, or opened.
   bool HasUnsavedChanges() const { return !(editor_.state() == saved_); }
 
+  // Whether the file that Save writes is no longer as it was opened or last saved here: another
+  // program replaced or wrote it. A file that is gone loses nothing when it is written anew.
+  bool FileChangedOnDisk() const {
+    const std::optional<FileStamp> now = StampOf(file_);
+    return now.has_value() && now != stamp_;
+  }
+
   // Writes the table to path, as a package or a plain table; from then on Save writes there. A
   // package of the table as it was opened is the opened package's own bytes, so that undoing
-  // every edit and saving gives the original file.
+  // every edit and saving gives the original file. What would be written is read again first as
+  // the kind it is saved as; where it could not be opened so, nothing is written.
   Result<SaveOutcome, SaveFailure> SaveTo(const std::filesystem::path& path, bool asPackage);
 
   // What differs between the table last saved (or opened) and the table now, as "cutseq diff"
@@ -75,22 +104,25 @@ class EditSession {
 
  private:
   EditSession(TableEditor editor, std::filesystem::path file, bool savesPackage,
-              std::filesystem::path scratchFile, std::optional<Bytes> openedPackage)
+              std::filesystem::path scratchFile, std::optional<Bytes> openedPackage,
+              std::optional<FileStamp> stamp)
       : editor_(std::move(editor)),
         file_(std::move(file)),
         savesPackage_(savesPackage),
         scratchFile_(std::move(scratchFile)),
         openedPackage_(std::move(openedPackage)),
         opened_(editor_.state()),
-        saved_(opened_) {}
+        saved_(opened_),
+        stamp_(stamp) {}
 
   TableEditor editor_;
   std::filesystem::path file_;
   bool savesPackage_ = false;
   std::filesystem::path scratchFile_;   // empty for a plain table
-  std::optional<Bytes> openedPackage_;  // the package as opened, where it could be read again
+  std::optional<Bytes> openedPackage_;  // the package's own bytes, as opened
   TableEditor::State opened_;
   TableEditor::State saved_;
+  std::optional<FileStamp> stamp_;  // file_'s, as opened or last saved here
 };
 
 }  // namespace quindle

@@ -59,6 +59,10 @@ class EditingFrontEnd {
   // Asks, in a modal box titled title, whether to save the changes before the window closes.
   virtual CloseAnswer AskToSaveChanges(std::string_view question, std::string_view title) = 0;
 
+  // Asks, in a modal box titled title, whether to replace a file that changed on disk since it
+  // was opened (or last saved); true: replace it.
+  virtual bool AskToReplace(std::string_view question, std::string_view title) = 0;
+
   // Shows the save dialog modally: filter and initialName as for FrontEnd::AskForFile. Gives the
   // chosen path, or nothing when the user cancelled; a typed name is taken as typed.
   virtual std::optional<std::filesystem::path> AskForSaveFile(

@@ -96,17 +96,49 @@ std::string ScratchFileMessage(const IoFailure& failure) {
 
 std::string SharingQuestion(int number, const EditPlan& plan) {
   const std::string name = CutSceneName(number, false);
+  std::string text;
   if (plan.moves) {
-    return CutSceneName(number, true) +
-           "'s record no longer fits in its place and moves after everything else. " +
-           CutScenesStartingSentence(plan.shared.cutScenes) +
-           " read the same record.\n\nChange them together, moving them all to the new place, "
-           "or give " +
-           name + " the new place as a copy of its own?";
+    text = CutSceneName(number, true) +
+           "'s record no longer fits in its place and moves after everything else.";
+    if (!plan.movingAlong.empty()) {
+      text += " " + CutScenesStartingSentence(plan.movingAlong) + " read the same record.";
+    }
+    // The others read its entry, which then points at the new place.
+    Sharers others = plan.shared;
+    std::erase_if(others.cutScenes, [&](int each) {
+      return std::find(plan.movingAlong.begin(), plan.movingAlong.end(), each) !=
+             plan.movingAlong.end();
+    });
+    if (!others.empty()) {
+      text += " Moving it changes what " + DescribeSharers(others) + " read.";
+    }
+  } else {
+    text = CutSceneName(number, true) +
+           "'s record shares the bytes that this change touches with " +
+           DescribeSharers(plan.shared) + ".";
   }
-  return CutSceneName(number, true) + "'s record shares the bytes that this change touches with " +
-         DescribeSharers(plan.shared) + ".\n\nChange them together, or give " + name +
+  if (plan.togetherRefusal) {
+    text +=
+        " Changing them together is refused: " + DescribeEditFailure(*plan.togetherRefusal) + ".";
+  }
+  if (plan.ownCopyRefusal) {
+    text +=
+        std::holds_alternative<OthersChange>(*plan.ownCopyRefusal)
+            ? std::string(" A copy of its own would change them too, and is refused.")
+            : " A copy of its own is refused: " + DescribeEditFailure(*plan.ownCopyRefusal) + ".";
+  }
+  if (plan.moves) {
+    return text + "\n\nChange them together, moving them all to the new place, or give " + name +
+           " the new place as a copy of its own?";
+  }
+  return text + "\n\nChange them together, or give " + name +
          " a copy of its own after everything else?";
+}
+
+std::string ChangedOnDiskQuestion(const std::filesystem::path& file) {
+  return TextFromUtf8Escaping(PathText(file.filename())) + " " +
+         std::string(texts::kChangedOnDisk) +
+         ".\n\nReplace it with the table as the window shows it?";
 }
 
 std::string CloseQuestion(const std::filesystem::path& file,

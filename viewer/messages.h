@@ -43,6 +43,10 @@ std::string ScratchFilesHeldMessage(const std::filesystem::path& first);
 // or, where plan.moves, at a new place.
 std::string SharingQuestion(int number, const EditPlan& plan);
 
+// The question before Save replaces file, which another program changed since it was opened or
+// last saved.
+std::string ChangedOnDiskQuestion(const std::filesystem::path& file);
+
 // The question before the window closes with unsaved changes to file: the changes, one a line
 // (at most texts::kListedChanges of them, the others counted), as "cutseq diff" names them.
 std::string CloseQuestion(const std::filesystem::path& file,

@@ -63,6 +63,7 @@ LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& g
     return tableFilePath_;
   });
   if (!opened) return Fail(StartUpFailureMessage(opened.error()));
+  openedStamp_ = StampOf(*chosen);  // what a save finds changed, if another program writes it
   table_ = std::make_unique<CutSceneFile>(std::move(opened).value());
   gameVersion_ = table_->kind.gameVersion;
   if (table_->kind.isPackage) {
@@ -199,7 +200,7 @@ void Quindle_Frm::EditMenu_Click(EditCommand command) {
 bool Quindle_Frm::StartEditing() {
   if (session_ != nullptr) return true;
   auto session = EditSession::Start(
-      *table_, table_->kind.isPackage ? tableFilePath_ : std::filesystem::path());
+      *table_, table_->kind.isPackage ? tableFilePath_ : std::filesystem::path(), openedStamp_);
   if (!session) {
     frontEnd_.ShowMessage(EditNotStartedMessage(session.error()), texts::kProgramTitle);
     return false;
@@ -280,13 +281,17 @@ void Quindle_Frm::Edit(int number, const CutSceneRecord& record,
   TableEditor& editor = session_->editor();
   const EditPlan plan = editor.Plan(number, record);
   if (!plan.changes) return;
-  SharedEdit sharing = SharedEdit::OwnCopy;
-  if (!plan.shared.empty()) {
+  if (const std::optional<EditFailure> refusal = plan.Refusal()) {
+    frontEnd_.ShowMessage(EditRefusedMessage(*refusal), texts::kProgramTitle);
+    return;
+  }
+  SharedEdit sharing = SharedEdit::Together;
+  if (plan.Asks()) {
     switch (editing_->AskHowToShare(SharingQuestion(number, plan), texts::kProgramTitle)) {
       case SharingAnswer::Together:
-        sharing = SharedEdit::Together;
         break;
       case SharingAnswer::OwnCopy:
+        sharing = SharedEdit::OwnCopy;
         break;
       case SharingAnswer::Cancel:
         return;
@@ -299,7 +304,7 @@ void Quindle_Frm::Edit(int number, const CutSceneRecord& record,
   }
   ShowEdited(number, selectedActor);
   // A move that the question did not foretell, or that changed more than it said, is told.
-  const bool asked = !plan.shared.empty();
+  const bool asked = plan.Asks();
   if (outcome->moved && (!asked || !outcome->alsoChanged.empty())) {
     frontEnd_.ShowMessage(
         RecordMovedMessage(number, *outcome, sharing == SharedEdit::OwnCopy && asked),
@@ -337,6 +342,10 @@ bool Quindle_Frm::SaveTo(const std::filesystem::path& path, bool asPackage) {
 bool Quindle_Frm::Save() {
   if (!StartEditing()) return false;
   if (!session_->HasUnsavedChanges()) return true;
+  if (session_->FileChangedOnDisk() &&
+      !editing_->AskToReplace(ChangedOnDiskQuestion(session_->file()), texts::kProgramTitle)) {
+    return false;
+  }
   return SaveTo(session_->file(), session_->savesPackage());
 }
 

@@ -125,6 +125,7 @@ class Quindle_Frm {
   EditingFrontEnd* editing_ = nullptr;
   std::unique_ptr<EditSession> session_;  // from the first command that edits or saves
   bool titleMarked_ = false;              // whether the title shows the unsaved changes' mark
+  std::optional<FileStamp> openedStamp_;  // the chosen file's, when it was opened
 };
 
 }  // namespace quindle

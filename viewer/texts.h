@@ -85,6 +85,10 @@ inline constexpr std::string_view kCancelButton = "Cancel";
 inline constexpr std::string_view kSaveButton = "&Save";
 inline constexpr std::string_view kDiscardButton = "&Discard";
 inline constexpr std::string_view kGoBackButton = "&Go Back";
+inline constexpr std::string_view kReplaceButton = "&Replace";
+
+// What the question before a save says of a file that another program changed meanwhile.
+inline constexpr std::string_view kChangedOnDisk = "changed on disk since it was opened";
 
 // The save dialog's filters, the kind of the file being edited first.
 inline constexpr std::string_view kSaveTableFilter =

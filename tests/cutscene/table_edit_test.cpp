@@ -9,6 +9,7 @@
 
 #include "common/little_endian.h"
 #include "cutscene/table_kind.h"
+#include "fuzz/edit_rule.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"
 
@@ -163,7 +164,7 @@ TEST(TableEditor, AFieldEditChangesOnlyTheFieldsBytesAndUndoesToTheOriginal) {
   const CutSceneRecord record = WithRecordField(editor.table().record(2), RecordField::Value3, 77);
 
   const EditPlan plan = editor.Plan(2, record);
-  EXPECT_EQ(plan, (EditPlan{true, false, {}}));
+  EXPECT_EQ(plan, (EditPlan{true, false, {}, {}, {}, {}}));
   const auto outcome = editor.Apply(2, record, SharedEdit::OwnCopy);
   ASSERT_TRUE(outcome) << DescribeEditFailure(outcome.error());
   EXPECT_FALSE(outcome->moved);
@@ -196,12 +197,22 @@ TEST(TableEditor, ARecordThatGrowsOutOfItsPlaceMovesAfterEverythingAndItsOldPlac
   const std::size_t first = Offset(editor, 1);
   const CutSceneRecord grown = WithActorAdded(editor.table().record(1), 2).value();
 
-  EXPECT_EQ(editor.Plan(1, grown), (EditPlan{true, true, {}}));
-  const auto outcome = editor.Apply(1, grown, SharedEdit::OwnCopy);
-  ASSERT_TRUE(outcome) << DescribeEditFailure(outcome.error());
-  // Cut-scenes 4 to 44 lie at offset 0, where entry 1 is their values[1]: they change with it.
+  // Cut-scenes 4 to 44 lie at offset 0, where entry 1 is their values[1]: they change with it,
+  // so the question names them, and a copy of its own, which could not keep them, is refused.
   std::vector<int> atTheHeader;
   for (int number = 4; number <= 44; ++number) atTheHeader.push_back(number);
+  const EditPlan plan = editor.Plan(1, grown);
+  EXPECT_EQ(
+      plan,
+      (EditPlan{
+          true, true, {atTheHeader, false, {}}, {}, OthersChange{{atTheHeader, false, {}}}, {}}));
+  const auto refused = editor.Apply(1, grown, SharedEdit::OwnCopy);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(DescribeEditFailure(refused.error()),
+            "a copy of its own would change cut-scenes 4 to 44 too, which read where it lies");
+  EXPECT_EQ(Flat(editor), original);
+  const auto outcome = editor.Apply(1, grown, SharedEdit::Together);
+  ASSERT_TRUE(outcome) << DescribeEditFailure(outcome.error());
   EXPECT_EQ(*outcome,
             (EditOutcome{true, static_cast<std::int32_t>(original.size()), {1}, atTheHeader}));
   EXPECT_EQ(editor.table().record(4).values[1], static_cast<std::int32_t>(original.size()));
@@ -214,7 +225,7 @@ TEST(TableEditor, ARecordThatGrowsOutOfItsPlaceMovesAfterEverythingAndItsOldPlac
 
   // Now last in the file, it grows in place, and the file with it.
   const CutSceneRecord again = WithActorAdded(grown, 0).value();
-  EXPECT_EQ(editor.Plan(1, again), (EditPlan{true, false, {}}));
+  EXPECT_EQ(editor.Plan(1, again), (EditPlan{true, false, {}, {}, {}, {}}));
   const auto inPlace = editor.Apply(1, again, SharedEdit::OwnCopy);
   ASSERT_TRUE(inPlace);
   EXPECT_FALSE(inPlace->moved);
@@ -243,8 +254,9 @@ TEST(TableEditor, ARecordGrowsIntoFreeZeroBytesAfterItButNotIntoBytesThatGapsHol
   const Bytes grown = WithRecordAt(original, Offset(editor, 2), second);
   EXPECT_EQ(Flat(editor), grown);
 
-  const auto moved = editor.Apply(1, first, SharedEdit::OwnCopy);
-  ASSERT_TRUE(moved);
+  // Cut-scenes 3 to 44 lie at offset 0 and read entry 1: they change with it, together.
+  const auto moved = editor.Apply(1, first, SharedEdit::Together);
+  ASSERT_TRUE(moved) << DescribeEditFailure(moved.error());
   EXPECT_TRUE(moved->moved);
   // The gap's bytes stay where they were; the record moves past the free zero bytes' end.
   EXPECT_EQ(Flat(editor), WithRecordAt(WithZeros(WithEntryAt(grown, 1, original.size()), 360, 32),
@@ -271,7 +283,7 @@ TEST(TableEditor, ASharedRecordChangesForEveryCutSceneTogetherOrMovesAloneAsItsO
 
   std::vector<int> others{1};
   for (int number = 4; number <= 44; ++number) others.push_back(number);
-  EXPECT_EQ(editor.Plan(3, record), (EditPlan{true, false, {others, false, {}}}));
+  EXPECT_EQ(editor.Plan(3, record), (EditPlan{true, false, {others, false, {}}, {}, {}, {}}));
 
   ASSERT_TRUE(editor.Apply(3, record, SharedEdit::Together));
   for (int number : others) EXPECT_EQ(editor.table().record(number).frameCount, frames) << number;
@@ -301,7 +313,8 @@ TEST(TableEditor, ASharedRecordThatMustMoveTakesItsSharersAlongOrLeavesThem) {
   const CutSceneRecord grown = WithActorAdded(editor.table().record(4), 0).value();
   std::vector<int> samePlace{1, 3};
   for (int number = 5; number <= 44; ++number) samePlace.push_back(number);
-  EXPECT_EQ(editor.Plan(4, grown), (EditPlan{true, true, {samePlace, false, {}}}));
+  EXPECT_EQ(editor.Plan(4, grown),
+            (EditPlan{true, true, {samePlace, false, {}}, {}, {}, samePlace}));
 
   const auto together = editor.Apply(4, grown, SharedEdit::Together);
   ASSERT_TRUE(together);
@@ -344,11 +357,14 @@ TEST(TableEditor, ARecordInTheHeaderChangesTheHeaderTogetherOrLeavesIt) {
   ExpectBuiltReadsAsModel(editor);
   editor.Undo();
 
-  ASSERT_TRUE(editor.Apply(2, record, SharedEdit::OwnCopy));
-  EXPECT_EQ(editor.table().header, Read(original, 44).header);
-  EXPECT_EQ(editor.table().record(2).values[0], 0x5A5A5A5A);
-  EXPECT_EQ(Flat(editor),
-            WithRecordAt(WithEntryAt(original, 2, original.size()), original.size(), record));
+  // A copy of its own would point entry 2 elsewhere, which cut-scene 3 (at offset 16) and the
+  // cut-scenes at offset 0 read: it cannot keep them, and is refused.
+  const auto own = editor.Apply(2, record, SharedEdit::OwnCopy);
+  ASSERT_FALSE(own);
+  EXPECT_EQ(
+      DescribeEditFailure(own.error()),
+      "a copy of its own would change cut-scenes 3 and 5 to 44 too, which read where it lies");
+  EXPECT_EQ(Flat(editor), original);
 }
 
 TEST(TableEditor, ARecordInTheOffsetTableChangedTogetherMovesWhatItsEntriesPointAt) {
@@ -488,6 +504,8 @@ std::optional<std::pair<int, CutSceneRecord>> RandomEdit(const CutSceneTable& ta
 // that changed records read before, which become zero where no record reads them any longer.
 bool MayChange(std::size_t at, const CutSceneTable& before, const CutSceneTable& after, int number,
                const EditOutcome& outcome) {
+  // A table too short for its offset table is laid out anew: its bytes all move.
+  if (outcome.laidOut) return true;
   const auto within = [at](std::size_t start, std::size_t size) {
     return at >= start && at < start + size;
   };
@@ -629,6 +647,214 @@ TEST(TableEditor, AStateKeptBeforeEditsBuildsTheBytesItHadAndComparesAsChangedOr
   EXPECT_EQ(FlatBytes(editor.BuiltOf(opened).value()).value(), original);
   editor.Undo();
   EXPECT_TRUE(editor.state() == opened);
+}
+
+// The bytes of an offset table whose entries hold offsets, each with a second word of 0.
+Bytes Entries(const std::vector<std::int32_t>& offsets) {
+  Bytes bytes(offsets.size() * 8);
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    little_endian::PutInt32(bytes, 8 * i, offsets[i]);
+  return bytes;
+}
+
+std::vector<std::int32_t> Repeated(std::int32_t offset, std::size_t count) {
+  return std::vector<std::int32_t>(count, offset);
+}
+
+std::vector<std::int32_t> Joined(std::vector<std::int32_t> first,
+                                 const std::vector<std::int32_t>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+Bytes Concatenated(std::initializer_list<Bytes> parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Rec(std::int16_t actorCount, std::int16_t frameCount = 0,
+          std::array<std::int32_t, 5> values = {}, std::vector<ActorEntry> actors = {}) {
+  CutSceneRecord record;
+  record.actorCount = actorCount;
+  record.frameCount = frameCount;
+  record.values = values;
+  record.actorEntries = std::move(actors);
+  return RecordBytes(record);
+}
+
+Bytes ActorBytes(const ActorEntry& actor) {
+  Bytes bytes(8);
+  little_endian::PutInt32(bytes, 0, actor.frameOffset);
+  little_endian::PutInt16(bytes, 4, actor.objectSlot);
+  little_endian::PutInt16(bytes, 6, actor.meshCount);
+  return bytes;
+}
+
+SparseBytes Whole(const Bytes& bytes) { return {bytes.size(), {{0, bytes}}}; }
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> numbers;
+  for (int number = first; number <= last; ++number) numbers.push_back(number);
+  return numbers;
+}
+
+// One edit of a reproduction: what it does to the record, how shared bytes are to change, what
+// the question names (nothing: none is asked), and whether the chosen way is refused.
+struct ReproducedEdit {
+  std::function<CutSceneRecord(const CutSceneRecord&)> edit;
+  SharedEdit sharing = SharedEdit::Together;
+  std::optional<Sharers> named;
+  bool refused = false;
+};
+
+struct Reproduction {
+  std::string name;
+  Bytes table;
+  int number = 1;
+  std::vector<ReproducedEdit> edits;
+  bool endsAsOpened = false;  // the last edit gives back the table's own bytes
+};
+
+std::function<CutSceneRecord(const CutSceneRecord&)> Frames(std::int16_t frames) {
+  return [frames](const CutSceneRecord& r) {
+    return WithRecordField(r, RecordField::FrameCount, frames);
+  };
+}
+std::function<CutSceneRecord(const CutSceneRecord&)> Value(RecordField field, std::int32_t value) {
+  return [field, value](const CutSceneRecord& r) { return WithRecordField(r, field, value); };
+}
+std::function<CutSceneRecord(const CutSceneRecord&)> FirstFrameOffset(std::int32_t value) {
+  return [value](const CutSceneRecord& r) {
+    return WithActorField(r, 0, ActorField::FrameOffset, value);
+  };
+}
+CutSceneRecord ActorAdded(const CutSceneRecord& record) {
+  return WithActorAdded(record, record.actorEntries.size()).value();
+}
+
+std::vector<Reproduction> Reproductions() {
+  const Bytes cutseq = Text("CUTSEQ01");
+  // A record at 8 + 8 = 16 reads entry 2 as its frame count's and values' bytes.
+  Bytes offsetTableCut = Concatenated(
+      {cutseq, Entries(Joined(Joined({400}, Repeated(0, 35)), Joined({336}, Repeated(0, 7))))});
+  offsetTableCut.resize(298);
+  // Cut-scene 2's record lies at 8, over entry 1: its count is entry 1's offset's low half.
+  const std::int32_t high = 65536 + 2;
+  Bytes countInTheOffsetTable =
+      Concatenated({cutseq, Entries(Joined({high, 8}, Repeated(high + 32, 42)))});
+  countInTheOffsetTable.resize(static_cast<std::size_t>(high));
+  countInTheOffsetTable =
+      Concatenated({countInTheOffsetTable, Rec(1, 3, {1, 2, 3, 4, 5}, {{7, 2, 1}}), Rec(0)});
+  return {
+      {"all 44 entries at the end of the file",
+       Concatenated({cutseq, Entries(Repeated(360, 44))}),
+       1,
+       {{ActorAdded, SharedEdit::OwnCopy, Sharers{Range(2, 44), false, {}}}}},
+      {"an entry at the end of the file, where a record grows",
+       Concatenated({cutseq, Entries(Joined({360, 392}, Repeated(0, 42))),
+                     Rec(1, 5, {1, 2, 3, 4, 5}, {{7, 2, 1}})}),
+       1,
+       // Cut-scenes 3 to 44 read entry 1 as their values[1]: a copy of its own cannot keep them.
+       {{ActorAdded, SharedEdit::OwnCopy, Sharers{Range(3, 44), false, {}}, true},
+        {ActorAdded, SharedEdit::Together, Sharers{Range(3, 44), false, {}}}}},
+      {"an offset table cut by the end of the file",
+       offsetTableCut,
+       1,
+       {{Frames(7), SharedEdit::Together, std::nullopt}}},
+      {"an empty file",
+       {},
+       1,
+       {{Frames(7), SharedEdit::Together, std::nullopt},
+        {ActorAdded, SharedEdit::Together, std::nullopt}}},
+      {"a record over entry 2, changed together",
+       Concatenated({cutseq, Entries(Joined({16, 360}, Repeated(400, 42))),
+                     Rec(2, 9, {1, 2, 3, 4, 5}, {{11, 3, 1}, {12, 4, 2}}), Rec(0)}),
+       1,
+       {{Frames(1), SharedEdit::Together, Sharers{{2}, false, {2}}},
+        {Frames(0), SharedEdit::Together, Sharers{{2}, false, {2}}}},
+       true},
+      {"a record that starts at another's first actor, changed together",
+       Concatenated({cutseq, Entries(Joined({360, 384}, Repeated(416, 42))),
+                     Rec(2, 9, {1, 2, 3, 4, 5}, {{1, 3, 1}, {12, 4, 2}}), Bytes(8),
+                     ActorBytes({77, 5, 2}), Rec(0)}),
+       1,
+       {{FirstFrameOffset(0), SharedEdit::Together, Sharers{{2}, false, {}}},
+        {FirstFrameOffset(1), SharedEdit::Together, Sharers{{2}, false, {}}}},
+       true},
+      {"a record in the offset table whose count a moved record's entry changes",
+       countInTheOffsetTable,
+       1,
+       {{ActorAdded, SharedEdit::OwnCopy, Sharers{{2}, false, {}}, true},
+        {ActorAdded, SharedEdit::Together, Sharers{{2}, false, {}}}}},
+      {"a record over its own entry",
+       Concatenated(
+           {Text(std::string("CUTS\0\0\0\0", 8)), Entries(Joined({4}, Repeated(360, 43))), Rec(0)}),
+       1,
+       {{Value(RecordField::Value0, 100), SharedEdit::Together, Sharers{{}, false, {1}}, true},
+        {Value(RecordField::Value0, 100), SharedEdit::OwnCopy, Sharers{{}, false, {1}}}}},
+  };
+}
+
+TEST(TableEditor, EditsChangeOnlyWhatWasEditedOrWhatTheQuestionNamed) {
+  for (const Reproduction& reproduction : Reproductions()) {
+    SCOPED_TRACE(reproduction.name);
+    TableEditor editor = Open(reproduction.table);
+    for (std::size_t step = 0; step < reproduction.edits.size(); ++step) {
+      SCOPED_TRACE("edit " + std::to_string(step + 1));
+      const ReproducedEdit& edit = reproduction.edits[step];
+      const int number = reproduction.number;
+      const CutSceneRecord record = edit.edit(editor.table().record(number));
+      const EditPlan plan = editor.Plan(number, record);
+      ASSERT_TRUE(plan.changes);
+      EXPECT_EQ(plan.Asks(), edit.named.has_value());
+      if (edit.named) {
+        EXPECT_EQ(plan.shared, *edit.named) << DescribeSharers(plan.shared);
+      }
+      const Bytes before = Flat(editor);
+      const auto outcome = editor.Apply(number, record, edit.sharing);
+      if (edit.refused) {
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(Flat(editor), before);
+        continue;
+      }
+      ASSERT_TRUE(outcome) << DescribeEditFailure(outcome.error());
+      edit_rule::Allowance allowed;
+      allowed.number = number;
+      allowed.typed = record;
+      if (plan.Asks() && edit.sharing == SharedEdit::Together) {
+        allowed.cutScenes = plan.shared.cutScenes;
+        allowed.header = plan.shared.header;
+        allowed.entries = plan.shared.entries;
+      }
+      allowed.movedEntries = outcome->cutScenesMoved;
+      allowed.laidOut = outcome->laidOut;
+      const Bytes after = Flat(editor);
+      for (const std::string& breach :
+           edit_rule::Breaches(Whole(before), Whole(after), kPlainTableRecordCount, allowed)) {
+        ADD_FAILURE() << breach;
+      }
+      if (outcome->laidOut) {
+        // The header as it was shown, then each cut-scene in a place of its own after the
+        // offset table, in order, within the file.
+        EXPECT_EQ(std::string(after.begin(), after.begin() + 8), editor.table().header);
+        std::size_t next = kHeaderAndOffsetTableLength;
+        for (int each = 1; each <= kTableEntryCount; ++each) {
+          EXPECT_EQ(Offset(editor, each), next) << each;
+          next += RecordByteLength(editor.table().record(each));
+        }
+        EXPECT_EQ(after.size(), next);
+      }
+    }
+    if (reproduction.endsAsOpened) {
+      EXPECT_EQ(Flat(editor), reproduction.table);
+    }
+    while (editor.Undo()) {
+    }
+    EXPECT_EQ(Flat(editor), reproduction.table);
+  }
 }
 
 }  // namespace

@@ -351,6 +351,67 @@ class EndToEndTest : public QObject {
     QVERIFY(list->findItems("Empty", Qt::MatchExactly).size() == 44);
   }
 
+  // A table started from nothing: a typed name of no file, an actor added to cut-scenes 1 and 3
+  // with the keyboard, saved with Ctrl+S. "cutseq list --json" shows those two with their actors
+  // and 42 Empty ones, and "cutseq check" finds nothing to report.
+  void newTableGivenActorsInTwoCutScenes() {
+    RealWindow real;
+    UseSampleObjectIds(real);
+    const fs::path table = real.data / "new.bin";
+    DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) { TypeNameAndAccept(dialog, Q(table)); });
+    script.Then<QMessageBox>([](QMessageBox* box) { PressOk(box); });
+    QCOMPARE(real.logic.Form_Load(), LoadOutcome::Shown);
+    Finish(script);
+    QVERIFY(QTest::qWaitForWindowExposed(&real.window));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      real.window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&real.window));
+      QTest::keyClick(real.window.windowHandle(), key, modifiers);
+    };
+    auto* list = real.window.findChild<QListWidget*>("CutSceneList");
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 0);
+    press(Qt::Key_Insert);
+    QCOMPARE(list->item(0)->text(), QString("CutScene 1"));
+    // Cut-scene 3's record, laid out after cut-scene 2's, grows out of its place: it moves, and
+    // the message says where.
+    script.Then<QMessageBox>([](QMessageBox* box) {
+      QVERIFY(box->text().startsWith("The record moved.\n\nCut-scene 3"));
+      PressOk(box);
+    });
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 2);
+    press(Qt::Key_Insert);
+    Finish(script);
+    QCOMPARE(list->item(2)->text(), QString("CutScene 3"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(real.window.windowTitle(), QString("Cutseq editor"));
+
+    const QJsonArray records = ListJson(table)["records"].toArray();
+    QCOMPARE(records.size(), 44);
+    int empty = 0;
+    for (int row = 0; row < records.size(); ++row) {
+      const QJsonObject record = records[row].toObject();
+      if (row == 0 || row == 2) {
+        QCOMPARE(record["actorCount"].toInt(), 1);
+        const QJsonObject actor = record["actors"].toArray()[0].toObject();
+        QCOMPARE(actor["frameOffset"].toInt(), 0);
+        QCOMPARE(actor["objectSlot"].toInt(), -1);
+        QCOMPARE(actor["meshCount"].toInt(), 1);
+      } else if (record["actorCount"].toInt() == 0 && record["actors"].toArray().isEmpty()) {
+        ++empty;
+      }
+    }
+    QCOMPARE(empty, 42);
+    QProcess check;
+    check.start(CUTSEQ_PATH, {"check", Q(table)});
+    QVERIFY(check.waitForFinished(30000));
+    QCOMPARE(check.exitCode(), 0);
+    QCOMPARE(QString(check.readAllStandardOutput()), Q(table) + ": nothing to report\n");
+  }
+
   // The demo package opened, an actor's object changed by name with the keyboard alone, saved
   // with Ctrl+S: "cutseq list --json" shows that one change. A value out of range is refused at
   // its field; closing with a change not saved asks, and Go Back keeps the window.

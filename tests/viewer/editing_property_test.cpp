@@ -1,6 +1,7 @@
 // Random edits made through the window's logic, as a user makes them, with fixed seeds: saved,
 // the file lists with "cutseq list --json" as exactly those edits; every one of them undone and
-// saved, the file is its original bytes.
+// saved, the file is its original bytes. On odd tables, each edit saved changes only what the
+// user edited and what the question named, judged from the saved bytes alone.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "common/little_endian.h"
+#include "cutscene/pak.h"
+#include "fuzz/edit_rule.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "testsupport/table_fixtures.h"
 
 namespace quindle::testing {
 namespace {
@@ -245,6 +250,155 @@ TEST(EditingProperty, RandomEditsAndASaveListAsExactlyThoseEditsAndUndoneAllGive
         EXPECT_EQ(saved, AsText(run.original));
       }
       EXPECT_FALSE(window.logic.hasUnsavedChanges());
+    }
+  }
+}
+
+// The numbers a question names, single or as ranges ("4, 7 to 9 and 12"), and whether it names
+// the header.
+struct Named {
+  std::vector<int> numbers;
+  bool header = false;
+};
+
+Named NamedIn(const std::string& text) {
+  Named named;
+  named.header = text.find("the header") != std::string::npos;
+  std::istringstream words(text);
+  std::string word;
+  std::optional<int> last;
+  bool range = false;
+  while (words >> word) {
+    while (!word.empty() && (word.back() == ',' || word.back() == '.')) word.pop_back();
+    if (word == "to" && last) {
+      range = true;
+      continue;
+    }
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) {
+      range = false;
+      continue;
+    }
+    const int number = std::stoi(word.substr(0, 6));
+    if (range && last) {
+      for (int each = *last + 1; each <= number; ++each) named.numbers.push_back(each);
+    } else {
+      named.numbers.push_back(number);
+    }
+    last = number;
+    range = false;
+  }
+  return named;
+}
+
+// The table's bytes that a saved file holds: a package's unpacked.
+SparseBytes SavedTable(const fs::path& file, bool package) {
+  const std::string content = ReadFileBytes(file);
+  Bytes bytes(content.begin(), content.end());
+  if (package) bytes = UnpackPak(MemoryFile(bytes)).value();
+  const std::uint64_t length = bytes.size();
+  return {length, {{0, std::move(bytes)}}};
+}
+
+TEST(EditingProperty, OnOddTablesEachSavedEditChangesOnlyWhatWasEditedOrNamed) {
+  std::vector<NamedTable> tables = OddTables();
+  // A table whose every entry points at its end.
+  Bytes atTheEnd(360, 0);
+  for (int number = 1; number <= 44; ++number) {
+    little_endian::PutInt32(atTheEnd, 8 + 8 * static_cast<std::size_t>(number - 1), 360);
+  }
+  tables.push_back({"every entry at the end", atTheEnd});
+  const auto nameOf = [](int version, int choice) {
+    return std::string(choice == 0 ? "Lara" : "Last") + std::to_string(version);
+  };
+  for (const NamedTable& odd : tables) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(odd.name + ", seed " + std::to_string(seed));
+      const bool package = odd.packageOnly || (seed % 2 == 0 && !odd.bytes.empty());
+      const int recordCount = package ? kPackageRecordCount : kPlainTableRecordCount;
+      ViewerFixture window;
+      window.logic.AllowEditing(window.frontEnd);
+      window.UseSampleObjectIds();
+      const fs::path opened = package ? window.WriteData("odd.pak", PackageOf(odd.bytes, 9))
+                                      : window.WriteData("odd.bin", odd.bytes);
+      window.frontEnd.Answer(opened);
+      ASSERT_EQ(window.logic.Form_Load(), LoadOutcome::Shown);
+      SparseBytes before{odd.bytes.size(), {{0, odd.bytes}}};
+      std::mt19937 random(seed);
+      for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int number = static_cast<int>(random() % static_cast<unsigned>(recordCount)) + 1;
+        window.logic.CutSceneList_Click(number - 1);
+        const edit_rule::Reading reading = edit_rule::Read(edit_rule::Content(before), recordCount);
+        CutSceneRecord typed = reading.records[static_cast<std::size_t>(number - 1)];
+        const std::size_t actors = typed.actorEntries.size();
+        const unsigned kind = random() % 4;
+        const auto value = static_cast<std::int32_t>(random() % 2 == 0 ? random() % 7 : random());
+        // The question, where one is asked, is answered at random.
+        const auto answer = static_cast<SharingAnswer>(random() % 3);
+        window.frontEnd.AnswerSharing(answer);
+        const std::size_t asked = window.frontEnd.sharingQuestions().size();
+        if (kind == 0) {
+          typed.frameCount = static_cast<std::int16_t>(value);
+          window.frontEnd.AnswerForm([&](const EditForm& form) {
+            return std::optional(
+                Answered(form, {{"FrameCount", std::to_string(typed.frameCount)}}));
+          });
+          window.logic.EditMenu_Click(EditCommand::EditCutScene);
+        } else if (kind == 1 && actors > 0) {
+          const std::size_t index = random() % actors;
+          window.logic.Actors_Click(static_cast<int>(index));
+          const int choice = static_cast<int>(random() % 2);
+          typed.actorEntries[index] = {value, static_cast<std::int16_t>(choice == 0 ? 0 : 500), 2};
+          const std::string object = nameOf(package ? 4 : 5, choice);
+          window.frontEnd.AnswerForm([&](const EditForm& form) {
+            return std::optional(Answered(
+                form,
+                {{"Object", object}, {"MeshCount", "2"}, {"FrameOffset", std::to_string(value)}}));
+          });
+          window.logic.EditMenu_Click(EditCommand::EditActor);
+        } else if (kind == 2 && typed.actorCount >= 0 && typed.actorCount < 99) {
+          typed.actorEntries.push_back({0, -1, 1});
+          ++typed.actorCount;
+          window.logic.EditMenu_Click(EditCommand::AddActor);
+        } else if (kind == 3 && actors > 0) {
+          window.logic.Actors_Click(static_cast<int>(actors - 1));
+          typed.actorEntries.pop_back();
+          --typed.actorCount;
+          window.logic.EditMenu_Click(EditCommand::RemoveActor);
+        } else {
+          window.frontEnd.ForgetSharingAnswers();
+          continue;
+        }
+        std::optional<std::string> question;
+        if (window.frontEnd.sharingQuestions().size() > asked) {
+          question = window.frontEnd.sharingQuestions().back().text;
+        } else {
+          window.frontEnd.ForgetSharingAnswers();
+        }
+        window.logic.EditMenu_Click(EditCommand::Save);
+        const SparseBytes after = SavedTable(opened, package);
+        if (FlatBytes(after) == FlatBytes(before)) continue;  // refused, cancelled or no change
+        edit_rule::Allowance allowed;
+        allowed.number = number;
+        allowed.typed = typed;
+        allowed.laidOut = before.length < 360;
+        const edit_rule::Reading now = edit_rule::Read(edit_rule::Content(after), recordCount);
+        if (now.entries[number - 1].recordOffset != reading.entries[number - 1].recordOffset) {
+          allowed.movedEntries.push_back(number);
+        }
+        if (question && answer == SharingAnswer::Together) {
+          const Named named = NamedIn(*question);
+          allowed.cutScenes = named.numbers;
+          allowed.entries = named.numbers;
+          allowed.movedEntries.insert(allowed.movedEntries.end(), named.numbers.begin(),
+                                      named.numbers.end());
+          allowed.header = named.header;
+        }
+        for (const std::string& breach : edit_rule::Breaches(before, after, recordCount, allowed)) {
+          ADD_FAILURE() << breach;
+        }
+        before = after;
+      }
     }
   }
 }

@@ -41,6 +41,14 @@ struct EditingFixture : ViewerFixture {
     ASSERT_EQ(logic.Form_Load(), LoadOutcome::Shown);
   }
 
+  // Opens a file of bytes named name (a typed name of no file where bytes is none).
+  void OpenFile(const std::string& name, const std::optional<Bytes>& bytes) {
+    UseSampleObjectIds();
+    opened = bytes ? WriteData(name, *bytes) : data / name;
+    frontEnd.Answer(opened);
+    ASSERT_EQ(logic.Form_Load(), LoadOutcome::Shown);
+  }
+
   void Select(int cutScene, std::optional<int> actor = std::nullopt) {
     logic.CutSceneList_Click(cutScene - 1);
     if (actor) logic.Actors_Click(*actor);
@@ -289,7 +297,16 @@ TEST(Editing, ActorsAreAddedRemovedAndMovedAndAnEmptyCutSceneBecomesPresentAndEm
   EditingFixture fixture;
   fixture.Open();
   fixture.Select(2);  // Empty, its own record, with record 3 right after it
+  // It no longer fits, and must move; the cut-scenes read from the header read entry 2's record
+  // offset as their sound track, so the question names them, and only together can it be done.
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   fixture.logic.EditMenu_Click(EditCommand::AddActor);
+  ASSERT_EQ(fixture.frontEnd.sharingQuestions().size(), 1u);
+  EXPECT_EQ(fixture.frontEnd.sharingQuestions()[0].text,
+            "Cut-scene 2's record no longer fits in its place and moves after everything else. "
+            "Moving it changes what cut-scenes 6 to 29 and 31 to 43 read. A copy of its own would "
+            "change them too, and is refused.\n\nChange them together, moving them all to the new "
+            "place, or give cut-scene 2 the new place as a copy of its own?");
   EXPECT_EQ(fixture.frontEnd.rows(Control::CutSceneList)[1], "CutScene 2");
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors), std::vector<std::string>{"None"});
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 0);
@@ -317,7 +334,8 @@ TEST(Editing, ActorsAreAddedRemovedAndMovedAndAnEmptyCutSceneBecomesPresentAndEm
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors),
             (std::vector<std::string>{"Lara5", "None", "Last5"}));
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 0);
-  fixture.logic.EditMenu_Click(EditCommand::AddActor);  // after the selected one
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);  // entry 1 moves too
+  fixture.logic.EditMenu_Click(EditCommand::AddActor);      // after the selected one
   EXPECT_EQ(fixture.frontEnd.rows(Control::Actors),
             (std::vector<std::string>{"Lara5", "None", "None", "Last5"}));
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), 1);
@@ -345,7 +363,10 @@ TEST(Editing, AnActorIsNotAddedWhereTheCountListsNoneOrHasNoRoom) {
   EXPECT_EQ(fixture.title(), kTitle);
 
   fixture.Select(1, 2);
+  // It moves once, with the cut-scenes that read its entry, then grows with the file.
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   for (int added = 3; added < 99; ++added) fixture.logic.EditMenu_Click(EditCommand::AddActor);
+  EXPECT_EQ(fixture.frontEnd.sharingQuestions().size(), 1u);
   EXPECT_EQ(fixture.frontEnd.caption(Control::NumItems), " 99 items");
   fixture.logic.EditMenu_Click(EditCommand::AddActor);
   EXPECT_EQ(fixture.lastMessage(),
@@ -463,6 +484,7 @@ TEST(Editing, ALongListOfChangesIsCutShortAndCounted) {
   EditingFixture fixture;
   fixture.Open();
   fixture.Select(1, 2);
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
   for (int added = 0; added < 30; ++added) fixture.logic.EditMenu_Click(EditCommand::AddActor);
   fixture.frontEnd.AnswerClose(CloseAnswer::GoBack);
   EXPECT_FALSE(fixture.logic.Form_QueryUnload());
@@ -577,6 +599,126 @@ TEST(Editing, SaveAsTakesThePackageOrTableThatTheNameSaysAndRefusesAPackageThatC
   EXPECT_EQ(fixture.frontEnd.saveDialogs().back().initialName, package);
   EXPECT_EQ(fixture.frontEnd.saveDialogs().back().filter,
             "Orvane4 CutScene Data|cutseq.pak|Orvane5 CutScene Data|cutseq.bin");
+}
+
+// The bytes of a table: header, the entries' record offsets (second words 0), then records.
+Bytes TableOf(const std::string& header, const std::vector<std::int32_t>& offsets,
+              const std::vector<CutSceneRecord>& records) {
+  Bytes bytes(header.begin(), header.end());
+  bytes.resize(8 + 8 * offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    little_endian::PutInt32(bytes, 8 + 8 * i, offsets[i]);
+  }
+  for (const CutSceneRecord& record : records) {
+    const Bytes more = RecordBytes(record);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  }
+  return bytes;
+}
+
+TEST(Editing, ASaveThatCouldNotBeOpenedAgainIsRefusedAndTheEditsStay) {
+  // A package whose cut-scene 1 lies over entries 40 to 42: its sound track is entry 42's record
+  // offset, which a package does not read, but a plain table does.
+  std::vector<std::int32_t> offsets{320};
+  offsets.resize(44, 360);
+  EditingFixture fixture;
+  fixture.OpenFile("cutseq.pak", PackageOf(TableOf("PACKED01", offsets, {{}}), 9));
+  fixture.Select(1);
+  fixture.frontEnd.AnswerForm({{"SoundTrack", "-1"}});
+  fixture.frontEnd.AnswerSharing(SharingAnswer::Together);
+  fixture.logic.EditMenu_Click(EditCommand::EditCutScene);
+  ASSERT_EQ(fixture.frontEnd.sharingQuestions().size(), 1u);
+  EXPECT_NE(fixture.frontEnd.sharingQuestions()[0].text.find("entry 42 of the offset table"),
+            std::string::npos)
+      << fixture.frontEnd.sharingQuestions()[0].text;
+  EXPECT_EQ(fixture.frontEnd.caption(Control::SoundTrack), "SoundTrack-1");
+
+  const fs::path plain = fixture.data / "x.bin";
+  fixture.frontEnd.AnswerSave(plain);
+  fixture.logic.EditMenu_Click(EditCommand::SaveAs);
+  EXPECT_EQ(fixture.lastMessage(),
+            "The table was not saved.\n\ncannot save " + TextFromPath(plain) +
+                ": it could not be opened again: cut-scene 42 has a negative record offset (-1)");
+  EXPECT_FALSE(fs::exists(plain));
+  EXPECT_EQ(fixture.title(), kMarkedTitle);
+
+  // As a package it opens again, and is saved.
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  EXPECT_EQ(fixture.title(), kTitle);
+  const Bytes saved = UnpackPak(fixture.opened).value();
+  EXPECT_EQ(little_endian::Int32At(saved, 8 + 8 * 41), -1);
+}
+
+TEST(Editing, SaveWritesTheTableShownAndAsksBeforeReplacingAFileChangedOnDisk) {
+  EditingFixture fixture;
+  fixture.Open(true);
+  // Another program replaces the package after it was opened.
+  const Bytes other = PackageOf(TableOf("REPLACED", std::vector<std::int32_t>(44, 360), {{}}), 9);
+  fs::remove(fixture.opened);
+  fixture.WriteData("cutseq.pak", other);
+  fixture.Select(1);
+  fixture.frontEnd.AnswerForm({{"FrameCount", "5"}});
+  fixture.logic.EditMenu_Click(EditCommand::EditCutScene);
+
+  fixture.frontEnd.AnswerReplace(false);
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  ASSERT_EQ(fixture.frontEnd.replaceQuestions().size(), 1u);
+  EXPECT_EQ(fixture.frontEnd.replaceQuestions()[0].text,
+            "cutseq.pak changed on disk since it was opened.\n\nReplace it with the table as the "
+            "window shows it?");
+  EXPECT_EQ(FileBytes(fixture.opened), other);
+  EXPECT_EQ(fixture.title(), kMarkedTitle);
+
+  fixture.frontEnd.AnswerReplace(true);
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  // The table shown, as it was opened with its one edit, not the one that replaced it.
+  EXPECT_EQ(UnpackPak(fixture.opened).value(), Patched(SampleTable(), kRecord1 + 2, 5, 2));
+  EXPECT_EQ(fixture.title(), kTitle);
+
+  // Saved here, it is as this save left it: the next save asks nothing.
+  fixture.frontEnd.AnswerForm({{"FrameCount", "6"}});
+  fixture.logic.EditMenu_Click(EditCommand::EditCutScene);
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  EXPECT_EQ(fixture.frontEnd.replaceQuestions().size(), 2u);  // the two asked before
+  EXPECT_EQ(UnpackPak(fixture.opened).value(), Patched(SampleTable(), kRecord1 + 2, 6, 2));
+
+  // Every edit undone, the package saved is the one that was opened, byte for byte.
+  fixture.logic.EditMenu_Click(EditCommand::Undo);
+  fixture.logic.EditMenu_Click(EditCommand::Undo);
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  EXPECT_EQ(FileBytes(fixture.opened), PackageOf(SampleTable(), 9));
+}
+
+TEST(Editing, ANewTableGetsTheCutScenesGivenActorsAndEveryOtherOneEmptyInAPlaceOfItsOwn) {
+  EditingFixture fixture;
+  fixture.OpenFile("new.bin", std::nullopt);
+  for (const int number : {1, 3}) {
+    fixture.Select(number);
+    fixture.logic.EditMenu_Click(EditCommand::AddActor);
+  }
+  EXPECT_TRUE(fixture.frontEnd.sharingQuestions().empty());
+  fixture.logic.EditMenu_Click(EditCommand::Save);
+  const Bytes saved = FileBytes(fixture.opened);
+  const CutSceneTable table = Read(saved);
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  for (int number = 1; number <= 44; ++number) {
+    const CutSceneRecord& record = table.record(number);
+    const bool given = number == 1 || number == 3;
+    EXPECT_EQ(record.actorCount, given ? 1 : 0) << number;
+    if (given) {
+      EXPECT_EQ(record.actorEntries, (std::vector<ActorEntry>{{0, -1, 1}})) << number;
+    }
+    // Past the offset table, within the file, and no two records share a byte.
+    const auto offset = static_cast<std::size_t>(table.entries[number - 1].recordOffset);
+    const std::size_t end = offset + RecordByteLength(record);
+    EXPECT_GE(offset, 360u) << number;
+    EXPECT_LE(end, saved.size()) << number;
+    for (const auto& [start, stop] : places) {
+      EXPECT_TRUE(end <= start || offset >= stop) << number;
+    }
+    places.emplace_back(offset, end);
+  }
+  EXPECT_EQ(table.header, std::string(8, '\0'));
 }
 
 }  // namespace

@@ -120,6 +120,18 @@ CloseAnswer RecordingFrontEnd::AskToSaveChanges(std::string_view question, std::
   return answer;
 }
 
+bool RecordingFrontEnd::AskToReplace(std::string_view question, std::string_view title) {
+  calls_.push_back("AskToReplace");
+  replaceQuestions_.push_back({std::string(question), std::string(title)});
+  if (replaceAnswers_.empty()) {
+    ADD_FAILURE() << "the test did not expect the question: " << question;
+    return false;
+  }
+  const bool answer = replaceAnswers_.front();
+  replaceAnswers_.pop_front();
+  return answer;
+}
+
 std::optional<std::filesystem::path> RecordingFrontEnd::AskForSaveFile(
     std::string_view filter, const std::filesystem::path& initialName) {
   calls_.push_back("AskForSaveFile");

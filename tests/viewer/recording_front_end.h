@@ -48,7 +48,10 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   // Accepts the next form with the fields named changed to the texts given, the others as shown.
   void AnswerForm(const std::map<std::string, std::string>& changed);
   void AnswerSharing(SharingAnswer answer) { sharingAnswers_.push_back(answer); }
+  // Drops the answers to sharing questions that were not asked.
+  void ForgetSharingAnswers() { sharingAnswers_.clear(); }
   void AnswerClose(CloseAnswer answer) { closeAnswers_.push_back(answer); }
+  void AnswerReplace(bool replace) { replaceAnswers_.push_back(replace); }
   void AnswerSave(const std::filesystem::path& name) { saveAnswers_.emplace_back(name); }
   void CancelSave() { saveAnswers_.emplace_back(std::nullopt); }
 
@@ -69,6 +72,7 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   const std::vector<EditForm>& forms() const { return forms_; }
   const std::vector<Question>& sharingQuestions() const { return sharingQuestions_; }
   const std::vector<Question>& closeQuestions() const { return closeQuestions_; }
+  const std::vector<Question>& replaceQuestions() const { return replaceQuestions_; }
   const std::vector<Dialog>& saveDialogs() const { return saveDialogs_; }
 
   void SetRows(Control list, const std::vector<std::string>& rows) override;
@@ -82,6 +86,7 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   std::optional<std::vector<std::string>> ShowForm(const EditForm& form) override;
   SharingAnswer AskHowToShare(std::string_view question, std::string_view title) override;
   CloseAnswer AskToSaveChanges(std::string_view question, std::string_view title) override;
+  bool AskToReplace(std::string_view question, std::string_view title) override;
   std::optional<std::filesystem::path> AskForSaveFile(
       std::string_view filter, const std::filesystem::path& initialName) override;
   void ShowRows(Control list, const std::vector<std::string>& rows,
@@ -102,10 +107,12 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   std::deque<FormAnswer> formAnswers_;
   std::deque<SharingAnswer> sharingAnswers_;
   std::deque<CloseAnswer> closeAnswers_;
+  std::deque<bool> replaceAnswers_;
   std::deque<std::optional<std::filesystem::path>> saveAnswers_;
   std::vector<EditForm> forms_;
   std::vector<Question> sharingQuestions_;
   std::vector<Question> closeQuestions_;
+  std::vector<Question> replaceQuestions_;
   std::vector<Dialog> saveDialogs_;
 };
 
