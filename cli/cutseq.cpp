@@ -96,7 +96,7 @@ std::string Suggestion(const std::string& word, const std::vector<std::string>& 
 // the option needs a value, "--table excludes --package" that the two cannot be given
 // together, and the words that no option or argument took are named one by one.
 std::string UsageMessage(const CLI::App& parser, const CLI::ParseError& error) {
-  const std::string message = CommandLineText(error.what());
+  std::string message = CommandLineText(error.what());
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     const std::size_t colon = message.find(": ");
     if (colon != std::string::npos && message.ends_with(" missing")) {

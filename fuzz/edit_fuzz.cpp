@@ -84,7 +84,7 @@ std::optional<quindle::CutSceneRecord> FromForm(const quindle::CutSceneRecord& r
   const std::size_t field = edit[2] % texts.size();
   texts[field] = Typed(edit);
   const bool accepted = !form.check(field, texts[field]).has_value();
-  const std::optional<quindle::CutSceneRecord> given =
+  std::optional<quindle::CutSceneRecord> given =
       actor ? quindle::RecordFromActorForm(record, index, texts, quindle::kPlainTableVersion,
                                            NoNames())
             : quindle::RecordFromCutSceneForm(record, texts);
