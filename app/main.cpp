@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   const quindle::RunScopedQtSettings qtSettings;
 
   quindle::FileRegistry registry(quindle::FileRegistry::DefaultStorePath());
-  quindle::QtFileDialog fileDialog;
-  quindle::QtMessageBoxes messages;
+  quindle::QtStandardFileDialog fileDialog;
+  quindle::QtStandardMessageBoxes messages;
   quindle::QtWindow window(fileDialog, messages);
   quindle::Quindle_Frm logic(registry, window, quindle::ExecutableDirectory());
   window.SendEventsTo(logic);

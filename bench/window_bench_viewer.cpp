@@ -18,7 +18,7 @@
 
 namespace {
 
-class AnsweringFileDialog final : public quindle::FileDialog {
+class AnsweringFileDialog final : public quindle::QtFileDialog {
  public:
   explicit AnsweringFileDialog(std::filesystem::path answer) : answer_(std::move(answer)) {}
   std::optional<std::filesystem::path> ShowOpen(std::string_view,
@@ -34,7 +34,7 @@ class AnsweringFileDialog final : public quindle::FileDialog {
   std::filesystem::path answer_;
 };
 
-class OkMessageBoxes final : public quindle::MessageBoxes {
+class OkMessageBoxes final : public quindle::QtMessageBoxes {
  public:
   void Show(const QString&, const QString&) override {}
   std::size_t Ask(const QString&, const QString&, const QStringList& buttons) override {

@@ -125,12 +125,12 @@ std::optional<std::filesystem::path> ShowFileDialog(QFileDialog::AcceptMode mode
 
 }  // namespace
 
-std::optional<std::filesystem::path> QtFileDialog::ShowOpen(
+std::optional<std::filesystem::path> QtStandardFileDialog::ShowOpen(
     std::string_view filter, const std::filesystem::path& initialName) {
   return ShowFileDialog(QFileDialog::AcceptOpen, filter, initialName);
 }
 
-std::optional<std::filesystem::path> QtFileDialog::ShowSave(
+std::optional<std::filesystem::path> QtStandardFileDialog::ShowSave(
     std::string_view filter, const std::filesystem::path& initialName) {
   return ShowFileDialog(QFileDialog::AcceptSave, filter, initialName);
 }
@@ -164,7 +164,7 @@ void KeepRoomForTheTitle(QMessageBox& box, const QString& title) {
 
 }  // namespace
 
-void QtMessageBoxes::Show(const QString& text, const QString& title) {
+void QtStandardMessageBoxes::Show(const QString& text, const QString& title) {
   QMessageBox box(QApplication::activeWindow());
   SetUpBox(box, text, title);
   box.setStandardButtons(QMessageBox::Ok);
@@ -172,8 +172,8 @@ void QtMessageBoxes::Show(const QString& text, const QString& title) {
   box.exec();
 }
 
-std::size_t QtMessageBoxes::Ask(const QString& text, const QString& title,
-                                const QStringList& buttons) {
+std::size_t QtStandardMessageBoxes::Ask(const QString& text, const QString& title,
+                                        const QStringList& buttons) {
   QMessageBox box(QApplication::activeWindow());
   SetUpBox(box, text, title);
   std::vector<QAbstractButton*> pressed;

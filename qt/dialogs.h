@@ -16,9 +16,9 @@ namespace quindle {
 
 // The window's open-file dialog, shown modally as an open dialog. It keeps nothing between
 // shows: the filter and the initial name come with each show.
-class FileDialog {
+class QtFileDialog {
  public:
-  virtual ~FileDialog() = default;
+  virtual ~QtFileDialog() = default;
 
   // filter holds pairs of description and pattern separated by '|' (ParseFilterList); the
   // dialog starts with initialName where it is not empty. Returns when the user has closed the
@@ -33,9 +33,9 @@ class FileDialog {
 };
 
 // Modal message boxes with one OK button and no icon.
-class MessageBoxes {
+class QtMessageBoxes {
  public:
-  virtual ~MessageBoxes() = default;
+  virtual ~QtMessageBoxes() = default;
 
   // Returns when the user has pressed OK.
   virtual void Show(const QString& text, const QString& title) = 0;
@@ -50,7 +50,7 @@ class MessageBoxes {
 // no file is accepted; names are matched against the patterns regardless of letter case. Qt's
 // dialog keeps the folders it visited in Qt's user settings; the program points those at a
 // folder of its own for the run (see app/main.cpp).
-class QtFileDialog final : public FileDialog {
+class QtStandardFileDialog final : public QtFileDialog {
  public:
   std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
                                                 const std::filesystem::path& initialName) override;
@@ -73,7 +73,7 @@ class RunScopedQtSettings {
 
 // Qt's message box, at least as wide as TitleBarWidth(title), so that the window manager
 // shows its title whole.
-class QtMessageBoxes final : public MessageBoxes {
+class QtStandardMessageBoxes final : public QtMessageBoxes {
  public:
   void Show(const QString& text, const QString& title) override;
   std::size_t Ask(const QString& text, const QString& title, const QStringList& buttons) override;

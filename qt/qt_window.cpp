@@ -70,7 +70,7 @@ std::optional<int> SelectedRow(const QListWidget& list) {
 
 }  // namespace
 
-QtWindow::QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* parent)
+QtWindow::QtWindow(QtFileDialog& fileDialog, QtMessageBoxes& messages, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       fileDialog_(fileDialog),

@@ -35,7 +35,7 @@ class QtWindow final : public QWidget, public FrontEnd, public EditingFrontEnd {
 
  public:
   // The dialogs are the window's: Qt's own for a user, scripted ones in tests.
-  QtWindow(FileDialog& fileDialog, MessageBoxes& messages, QWidget* parent = nullptr);
+  QtWindow(QtFileDialog& fileDialog, QtMessageBoxes& messages, QWidget* parent = nullptr);
   ~QtWindow() override;
 
   // From now on the window's events, editing's among them, go to logic's handlers.
@@ -71,8 +71,8 @@ class QtWindow final : public QWidget, public FrontEnd, public EditingFrontEnd {
   void MakeEditCommands();
   void OpenContextMenu(Control list, QPoint at);
 
-  FileDialog& fileDialog_;
-  MessageBoxes& messages_;
+  QtFileDialog& fileDialog_;
+  QtMessageBoxes& messages_;
   Quindle_Frm* logic_ = nullptr;
   std::array<QWidget*, kWindowLayout.size()> widgets_{};
   std::array<QAction*, kEditCommands.size()> actions_{};

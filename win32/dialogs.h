@@ -14,9 +14,9 @@ namespace quindle {
 
 // The window's open-file dialog. It keeps nothing between shows: the filter and the initial name
 // come with each show.
-class FileDialog {
+class Win32FileDialog {
  public:
-  virtual ~FileDialog() = default;
+  virtual ~Win32FileDialog() = default;
 
   // filter holds pairs of description and pattern separated by '|' (ParseFilterList), the
   // first of them chosen; the dialog starts with initialName where it is not empty. owner is the
@@ -28,9 +28,9 @@ class FileDialog {
 };
 
 // Modal message boxes with one OK button and no icon.
-class MessageBoxes {
+class Win32MessageBoxes {
  public:
-  virtual ~MessageBoxes() = default;
+  virtual ~Win32MessageBoxes() = default;
 
   // text and title are single-byte texts (Windows-1252). Returns when the user has pressed OK.
   virtual void Show(std::string_view text, std::string_view title, WindowHandle owner) = 0;
@@ -40,7 +40,7 @@ class MessageBoxes {
 // added, also where no such file exists, as long as its folder exists; names of any characters
 // and of any length that the system allows come back whole. The dialog leaves the process's
 // current folder as it was.
-class SystemFileDialog final : public FileDialog {
+class SystemFileDialog final : public Win32FileDialog {
  public:
   std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
                                                 const std::filesystem::path& initialName,
@@ -48,7 +48,7 @@ class SystemFileDialog final : public FileDialog {
 };
 
 // The system's message box (MessageBoxW) with one OK button and no icon.
-class SystemMessageBoxes final : public MessageBoxes {
+class SystemMessageBoxes final : public Win32MessageBoxes {
  public:
   void Show(std::string_view text, std::string_view title, WindowHandle owner) override;
 };

@@ -250,7 +250,7 @@ class Win32Window::Procedures {
   }
 };
 
-Win32Window::Win32Window(FileDialog& fileDialog, MessageBoxes& messages)
+Win32Window::Win32Window(Win32FileDialog& fileDialog, Win32MessageBoxes& messages)
     : fileDialog_(fileDialog), messages_(messages) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   static const ATOM registered = [instance] {

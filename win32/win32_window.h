@@ -34,7 +34,7 @@ class Win32Window final : public FrontEnd {
  public:
   // Creates the window, hidden, at the place that the system gives new windows. The dialogs are
   // the window's: the system's for a user, scripted ones in tests.
-  Win32Window(FileDialog& fileDialog, MessageBoxes& messages);
+  Win32Window(Win32FileDialog& fileDialog, Win32MessageBoxes& messages);
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -86,8 +86,8 @@ class Win32Window final : public FrontEnd {
   // empty otherwise, which shows no tooltip.
   std::wstring CutShortRowText(WindowHandle list) const;
 
-  FileDialog& fileDialog_;
-  MessageBoxes& messages_;
+  Win32FileDialog& fileDialog_;
+  Win32MessageBoxes& messages_;
   Quindle_Frm* logic_ = nullptr;
   WindowHandle window_ = nullptr;
   std::array<WindowHandle, kWindowLayout.size()> controls_{};

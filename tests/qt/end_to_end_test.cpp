@@ -150,8 +150,8 @@ class EndToEndTest : public QObject {
     TempDir program;
     TempDir data;
     FileRegistry store;
-    QtFileDialog dialog;
-    QtMessageBoxes messages;
+    QtStandardFileDialog dialog;
+    QtStandardMessageBoxes messages;
     QtWindow window;
     Quindle_Frm logic;
     CurrentFolder inData;

@@ -28,7 +28,7 @@ namespace quindle::testing {
 
 // Answers each show with the next scripted name; an empty name is a cancel. Remembers what each
 // show was given.
-class ScriptedFileDialog final : public FileDialog {
+class ScriptedFileDialog final : public QtFileDialog {
  public:
   struct Shown {
     std::string filter;
@@ -53,7 +53,7 @@ class ScriptedFileDialog final : public FileDialog {
 
 // Records every message; each is answered with OK at once, and each question with the next
 // scripted button (its index), or the last button where none is scripted.
-class ScriptedMessages final : public MessageBoxes {
+class ScriptedMessages final : public QtMessageBoxes {
  public:
   struct Message {
     QString text;

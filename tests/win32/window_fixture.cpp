@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> ScriptedFileDialog::ShowOpen(
   return answer;
 }
 
-WindowFixture::WindowFixture(FileDialog& fileDialog, MessageBoxes& messageBoxes)
+WindowFixture::WindowFixture(Win32FileDialog& fileDialog, Win32MessageBoxes& messageBoxes)
     : window(std::make_unique<Win32Window>(fileDialog, messageBoxes)),
       logic(std::make_unique<Quindle_Frm>(store, *window, program.path())) {
   window->SendEventsTo(*logic);

@@ -30,7 +30,7 @@ namespace quindle::testing {
 
 // Answers each show with the next scripted name; an empty name is a cancel. Remembers what each
 // show was given.
-class ScriptedFileDialog final : public FileDialog {
+class ScriptedFileDialog final : public Win32FileDialog {
  public:
   struct Shown {
     std::string filter;
@@ -53,7 +53,7 @@ class ScriptedFileDialog final : public FileDialog {
 };
 
 // Records every message; each is answered with OK at once.
-class ScriptedMessages final : public MessageBoxes {
+class ScriptedMessages final : public Win32MessageBoxes {
  public:
   struct Message {
     std::string text;
@@ -75,7 +75,7 @@ class ScriptedMessages final : public MessageBoxes {
 // scripted dialogs, or with the dialogs given.
 struct WindowFixture {
   WindowFixture() : WindowFixture(dialog, messages) {}
-  WindowFixture(FileDialog& fileDialog, MessageBoxes& messageBoxes);
+  WindowFixture(Win32FileDialog& fileDialog, Win32MessageBoxes& messageBoxes);
   ~WindowFixture();
 
   // Writes the sample object-ID file into the data folder and names it in the store.
