@@ -13,10 +13,11 @@
 #include "cli/path_option.h"
 #include "common/io.h"
 #include "common/text.h"
+#include "common/utf16_text.h"
 #include "objectid/objectid.h"
+#include "settings/registry_api.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"
-#include "settings/utf16_text.h"
 
 namespace quindle::cli {
 namespace {

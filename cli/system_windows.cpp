@@ -12,7 +12,8 @@
 #include "cli/tool_io_stream.h"
 #include "common/io.h"
 #include "common/text.h"
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
+#include "settings/registry_data.h"
 #include "settings/windows_registry.h"
 
 // Included last: its macros take names that registry_api.h uses.

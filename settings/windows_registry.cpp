@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf16_text.h"
+#include "settings/registry_data.h"
 #include "settings/store/registry_content.h"
-#include "settings/utf16_text.h"
 
 // Included last: from here on ERROR_SUCCESS, KEY_READ, HKEY_CURRENT_USER and the like are the
 // macros of <windows.h>. The error codes and access rights have the values of registry_api.h's

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 #include "viewer/front_end.h"
 
 // Last: its macros take names that the headers above use.

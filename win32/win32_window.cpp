@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 #include "viewer/quindle_frm.h"
 #include "win32/resource_ids.h"
 #include "win32/window_font.h"

@@ -13,7 +13,8 @@
 #include "cli/commands.h"
 #include "cli/settings_command.h"
 #include "cli/system.h"
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
+#include "settings/registry_api.h"
 #include "settings/windows_registry.h"
 #include "tests/settings/windows_backend.h"
 

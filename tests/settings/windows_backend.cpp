@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 
 // Included last: its macros take names that registry_api.h uses (see windows_registry.cpp).
 #include <windows.h>

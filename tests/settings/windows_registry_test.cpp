@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/utf16_text.h"
 #include "settings/register_mod.h"
-#include "settings/utf16_text.h"
+#include "settings/registry_api.h"
 #include "tests/settings/backends.h"
 
 // Included last: its macros take names that registry_api.h uses (see windows_registry.cpp).

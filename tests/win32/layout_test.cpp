@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 #include "tests/win32/window_fixture.h"
 #include "win32/window_font.h"
 

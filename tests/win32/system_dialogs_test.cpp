@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 #include "tests/win32/window_fixture.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/window_samples.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "common/utf16_text.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
-#include "settings/utf16_text.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/window_samples.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/utf16_text.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
-#include "settings/utf16_text.h"
 #include "tests/win32/window_fixture.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"

@@ -1,6 +1,6 @@
-// Registry texts between Windows-1252 and UTF-16, and data as the registry keeps it.
+// Texts between Windows-1252 and UTF-16.
 
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,29 +48,6 @@ TEST(Utf16Text, UnitsWithoutAByteBecomeQuestionMarks) {
 TEST(Utf16Text, WideCharactersAreTheSameUnits) {
   EXPECT_EQ(WideFromText("C:\\\x80"), std::wstring(L"C:\\\u20AC"));
   EXPECT_EQ(TextFromWide(L"C:\\\u20AC\u0100"), "C:\\\x80?");
-}
-
-TEST(Utf16Text, TextDataIsStoredAsLittleEndianUnitsAndOtherDataUnchanged) {
-  const Bytes data = {'C', ':', 0x80, 0x00};
-  const Bytes asText = {'C', 0, ':', 0, 0xAC, 0x20, 0x00, 0x00};
-  for (const std::uint32_t type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
-    SCOPED_TRACE(type);
-    EXPECT_TRUE(IsTextType(type));
-    EXPECT_EQ(StoredFromData(type, data), asText);
-    EXPECT_EQ(DataFromStored(type, asText), data);
-  }
-  for (const std::uint32_t type : {0u, 3u, 4u, 6u, 0x12345678u}) {
-    SCOPED_TRACE(type);
-    EXPECT_FALSE(IsTextType(type));
-    EXPECT_EQ(StoredFromData(type, data), data);
-    EXPECT_EQ(DataFromStored(type, asText), asText);
-  }
-}
-
-TEST(Utf16Text, StoredTextOfAnOddSizeLosesItsLastByte) {
-  EXPECT_EQ(DataFromStored(REG_SZ, Bytes{'D', 0, ':', 0, '\\'}), (Bytes{'D', ':'}));
-  EXPECT_EQ(DataFromStored(REG_SZ, Bytes{'x'}), Bytes{});
-  EXPECT_EQ(DataFromStored(REG_SZ, Bytes{}), Bytes{});
 }
 
 TEST(Utf16Text, ShownTextsKeepTheirCharactersOrEscapeThem) {

@@ -1,4 +1,4 @@
-#include "settings/utf16_text.h"
+#include "common/utf16_text.h"
 
 #include "common/text.h"
 
@@ -42,23 +42,6 @@ std::string TextFromWide(std::wstring_view wide) {
   return text;
 }
 
-bool IsTextType(std::uint32_t type) {
-  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-Bytes StoredFromData(std::uint32_t type, std::span<const std::uint8_t> data) {
-  if (!IsTextType(type)) return Bytes(data.begin(), data.end());
-  const std::u16string units =
-      Utf16FromText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-  Bytes stored;
-  stored.reserve(units.size() * 2);
-  for (const char16_t unit : units) {  // little-endian, as the platform keeps it
-    stored.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    stored.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return stored;
-}
-
 std::u16string UnitsFromStored(std::span<const std::uint8_t> stored) {
   std::u16string units;
   units.reserve(stored.size() / 2);
@@ -66,12 +49,6 @@ std::u16string UnitsFromStored(std::span<const std::uint8_t> stored) {
     units.push_back(static_cast<char16_t>(stored[i] | (stored[i + 1] << 8)));
   }
   return units;
-}
-
-Bytes DataFromStored(std::uint32_t type, std::span<const std::uint8_t> stored) {
-  if (!IsTextType(type)) return Bytes(stored.begin(), stored.end());
-  const std::string text = TextFromUtf16(UnitsFromStored(stored));
-  return Bytes(text.begin(), text.end());
 }
 
 std::string VisibleUtf16Text(std::u16string_view units) {
