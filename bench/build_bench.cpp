@@ -9,7 +9,7 @@
 #include "cli/json_output.h"
 #include "cli/table_document.h"
 #include "testsupport/table_builder.h"
-#include "viewer/view.h"
+#include "view/view.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cli/help_text.h"
 #include "cli/near_name.h"
 #include "common/text.h"
-#include "viewer/command_line.h"
+#include "view/version_text.h"
 
 namespace quindle::cli {
 namespace {

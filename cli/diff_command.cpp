@@ -13,7 +13,7 @@
 #include "cli/tool_io.h"
 #include "common/text.h"
 #include "cutscene/table_diff.h"
-#include "viewer/view.h"
+#include "view/view.h"
 
 namespace quindle::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include "cutscene/cutscene_file.h"
 #include "cutscene/table_image.h"
 #include "objectid/objectid.h"
-#include "viewer/view.h"
+#include "view/view.h"
 
 // The tool's JSON documents. Texts are decoded through Windows-1252; keys keep the order given.
 namespace quindle::cli {

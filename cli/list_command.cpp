@@ -15,7 +15,7 @@
 #include "cli/path_option.h"
 #include "cli/tool_io.h"
 #include "common/text.h"
-#include "viewer/view.h"
+#include "view/view.h"
 
 namespace quindle::cli {
 namespace {

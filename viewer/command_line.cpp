@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "view/version_text.h"
 
 namespace quindle {
 namespace {
@@ -61,13 +62,6 @@ ViewerCommandLine ParseViewerCommandLine(std::span<const std::filesystem::path> 
     if (error) file = argument;  // no current folder to start from: the name as it is
   }
   return ViewerCommandLine{file, std::nullopt};
-}
-
-std::string VersionText(std::string_view program) {
-  return std::string(program) + " " + QUINDLE_VERSION +
-         "\n"
-         "Copyright (c) 2027 The Quindle developers\n"
-         "Quindle is free software under the MIT licence; it comes with no warranty.";
 }
 
 }  // namespace quindle

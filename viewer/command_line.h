@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The viewer's command line, "quindle [FILE]", with --help and --version, and the version text
-// that both programs print.
+// The viewer's command line, "quindle [FILE]", with --help and --version (view/version_text.h).
 namespace quindle {
 
 // The status after a wrong command line, the one that cutseq ends with too.
@@ -35,9 +34,5 @@ struct ViewerCommandLine {
 // with); the first other one is the file, made a full path from the current folder, as the
 // dialog gives one. An unknown option, an empty name and a second file are refused.
 ViewerCommandLine ParseViewerCommandLine(std::span<const std::filesystem::path> arguments);
-
-// What --version prints for program ("quindle", "cutseq"): its name and version, the copyright
-// and the licence, each on a line of its own, without a line feed at the end.
-std::string VersionText(std::string_view program);
 
 }  // namespace quindle

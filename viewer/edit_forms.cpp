@@ -6,8 +6,8 @@
 #include "common/text.h"
 #include "cutscene/table_edit.h"
 #include "cutscene/table_fields.h"
+#include "view/view.h"
 #include "viewer/texts.h"
-#include "viewer/view.h"
 
 namespace quindle {
 namespace {

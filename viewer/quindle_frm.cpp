@@ -8,11 +8,11 @@
 
 #include "common/text.h"
 #include "settings/register_mod.h"
+#include "view/view.h"
 #include "viewer/edit_forms.h"
 #include "viewer/messages.h"
 #include "viewer/scratch_file.h"
 #include "viewer/texts.h"
-#include "viewer/view.h"
 
 namespace quindle {
 

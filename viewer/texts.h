@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <string_view>
 
-// Every text of the window: its captions, the rows and captions that selections make, the open
-// dialog's filters and the message boxes' titles and texts. Single-byte texts (Windows-1252), as
-// they cross to a front end. The command-line tool shows the same rows and captions.
+#include "view/texts.h"
+
+// Every text of the window: its captions, the open dialog's filters and the message boxes' titles
+// and texts, and (from view/texts.h) the rows and captions that selections make, which the
+// command-line tool shows too. Single-byte texts (Windows-1252), as they cross to a front end.
 namespace quindle::texts {
 
 // The window and its frames; the frames' captions never change.
@@ -20,16 +22,6 @@ inline constexpr std::string_view kInitialNumFrames = "0 frames";
 inline constexpr std::string_view kInitialSoundTrack = "SoundTrack 0";
 inline constexpr std::string_view kInitialNumMeshes = "0 meshes";
 inline constexpr std::string_view kInitialFrameOffset = "FrameOffset 0";
-
-// Rows and captions of a selection; numbers follow as NumberText gives them (" 7", "-7").
-inline constexpr std::string_view kEmptyRow = "Empty";                // a cut-scene with no actors
-inline constexpr std::string_view kCutSceneRow = "CutScene";          // "CutScene 7"
-inline constexpr std::string_view kNoObjectRow = "None";              // an actor of object slot -1
-inline constexpr std::string_view kUnknownSlotRow = "Unknown slot";   // "Unknown slot 900"
-inline constexpr std::string_view kItemsUnit = " items";              // " 3 items"
-inline constexpr std::string_view kFramesUnit = " frames";            // " 120 frames"
-inline constexpr std::string_view kSoundTrackWord = "SoundTrack";     // "SoundTrack 12"
-inline constexpr std::string_view kFrameOffsetWord = " FrameOffset";  // " FrameOffset 250"
 
 // The open dialog's filters: pairs of description and pattern, separated by '|'.
 inline constexpr std::string_view kTableFilter =

@@ -9,6 +9,7 @@
 #include "common/little_endian.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "testsupport/objectid_builder.h"
+#include "view/version_text.h"
 #include "viewer/command_line.h"
 #include "viewer/scratch_file.h"
 

@@ -1,7 +1,7 @@
-#include "viewer/view.h"
+#include "view/view.h"
 
 #include "common/text.h"
-#include "viewer/texts.h"
+#include "view/texts.h"
 
 namespace quindle {
 

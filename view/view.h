@@ -9,7 +9,7 @@
 #include "objectid/objectid.h"
 
 // What the window's two lists and five labels show for a loaded table, for the window and the
-// command-line tool alike, made from the texts of viewer/texts.h. Texts hold one character per
+// command-line tool alike, made from the texts of view/texts.h. Texts hold one character per
 // byte.
 namespace quindle {
 

@@ -1,4 +1,4 @@
-#include "viewer/view.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 
