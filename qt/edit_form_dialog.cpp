@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QStringListModel>
 
 #include "qt/dialogs.h"
+#include "viewer/edit_forms.h"
 
 namespace quindle {
 namespace {
@@ -35,12 +37,22 @@ QWidget* MakeEditor(const FormField& field, QWidget* parent) {
   combo->addItems(choices);
   combo->setCurrentIndex(static_cast<int>(choices.indexOf(text)));
   combo->setEditText(text);
-  // Any part of a name finds it, in any letter case.
-  auto* completer = new QCompleter(choices, combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  completer->setCompletionMode(QCompleter::PopupCompletion);
+  // The popup shows, unfiltered, the choices that the logic finds for the typed text
+  // (ObjectChoicesMatching): the model is filled anew on each edit, before the line edit asks the
+  // completer for its popup.
+  auto* found = new QStringListModel(choices, combo);
+  auto* completer = new QCompleter(found, combo);
+  completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   combo->setCompleter(completer);
+  QObject::connect(
+      combo->lineEdit(), &QLineEdit::textEdited, found,
+      [found, all = field.choices](const QString& typed) {
+        QStringList matching;
+        for (const std::string& choice : ObjectChoicesMatching(all, TextFromQString(typed))) {
+          matching << QStringFromText(choice);
+        }
+        found->setStringList(matching);
+      });
   combo->lineEdit()->selectAll();
   return combo;
 }

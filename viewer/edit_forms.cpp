@@ -95,6 +95,16 @@ std::vector<ObjectChoice> ObjectChoices(GameVersion version, const ObjectIdTable
   return choices;
 }
 
+std::vector<std::string> ObjectChoicesMatching(const std::vector<std::string>& choices,
+                                               std::string_view typed) {
+  const std::string wanted = LowerCaseText(typed);
+  std::vector<std::string> matching;
+  for (const std::string& choice : choices) {
+    if (LowerCaseText(choice).find(wanted) != std::string::npos) matching.push_back(choice);
+  }
+  return matching;
+}
+
 Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, GameVersion version,
                                                      const ObjectIdTables& names) {
   const std::string_view typed = Trimmed(text);

@@ -33,6 +33,12 @@ std::string ObjectChoiceText(std::int16_t slot, GameVersion version, const Objec
 // in version's column, in slot order.
 std::vector<ObjectChoice> ObjectChoices(GameVersion version, const ObjectIdTables& names);
 
+// The choices that typed finds, in their order, as the object field offers them while one types:
+// those whose text holds typed anywhere, in any letter case within Windows-1252, so that any part
+// of a name, a slot number or "(slot 8)" finds a choice; every choice for an empty text.
+std::vector<std::string> ObjectChoicesMatching(const std::vector<std::string>& choices,
+                                               std::string_view typed);
+
 // The slot that text names: a choice's text, a name of version's column in any letter case
 // (where one slot alone has it), or a slot number of the field's range. Refused in one line.
 Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, GameVersion version,

@@ -40,6 +40,33 @@ TEST(EditForms, TheObjectFieldOffersNoneAndTheNamedSlotsOfTheGameVersion) {
   for (const auto& each : texts) EXPECT_EQ(ObjectChoiceText(each.slot, 4, *names), each.text);
 }
 
+TEST(EditForms, TypingFindsTheChoicesThatHoldTheTextInAnyLetterCase) {
+  const std::vector<std::string> choices = {"None (slot -1)",        "Gu\xE9rard (slot 1)",
+                                            "Loom (slot 3)",         "Loom (slot 9)",
+                                            "Rain Barrel (slot 12)", "(slot 7)"};
+  const struct {
+    const char* typed;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"", choices},
+      {"loom", {"Loom (slot 3)", "Loom (slot 9)"}},
+      {"LoOM", {"Loom (slot 3)", "Loom (slot 9)"}},
+      {"barr", {"Rain Barrel (slot 12)"}},  // a part inside the name
+      {"GU\xC9", {"Gu\xE9rard (slot 1)"}},  // an accented capital
+      {"12", {"Rain Barrel (slot 12)"}},    // a slot number
+      {"(slot 9)", {"Loom (slot 9)"}},      // the slot as the choices show it
+      {"slot 1", {"Gu\xE9rard (slot 1)", "Rain Barrel (slot 12)"}},  // every choice that holds it
+      {"-1", {"None (slot -1)"}},
+      {"(SLOT 7)", {"(slot 7)"}},  // an unnamed slot
+      {"loom (slot 12)", {}},
+      {"Lara", {}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.typed);
+    EXPECT_EQ(ObjectChoicesMatching(choices, each.typed), each.found);
+  }
+}
+
 TEST(EditForms, ATypedObjectIsTakenByItsTextItsNameOrItsSlot) {
   const auto names = Names();
   const struct {
