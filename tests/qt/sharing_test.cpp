@@ -59,7 +59,7 @@ struct SharingCase {
   Bytes table;
   std::vector<Step> steps;
   bool endsAsOpened = false;  // the last step gives back the table's own bytes
-  bool listed = false;        // "cutseq list --json" of the saved file is checked too
+  bool listed = false;        // the listing shows cut-scene 1 alone with the actor added
 };
 
 CutSceneRecord Record(std::int16_t actorCount, std::int16_t frameCount,
@@ -190,6 +190,48 @@ QJsonObject ListJson(const fs::path& file) {
     return {};
   }
   return QJsonDocument::fromJson(cutseq.readAllStandardOutput()).object();
+}
+
+// Where the entries and records that "cutseq list --json" gives differ from the rule's reading of
+// bytes, as a line; empty where they agree.
+QString Disagreement(const QJsonObject& listed, const Bytes& bytes) {
+  const edit_rule::Content content(Whole(bytes));
+  const edit_rule::Reading reading = edit_rule::Read(content, kPlainTableRecordCount);
+  const QJsonArray entries = listed["entries"].toArray();
+  const QJsonArray records = listed["records"].toArray();
+  if (reading.failed || entries.size() != kTableEntryCount ||
+      records.size() != static_cast<qsizetype>(reading.records.size())) {
+    return "the listing does not hold 44 entries and records";
+  }
+  for (int k = 0; k < kTableEntryCount; ++k) {
+    const QJsonObject entry = entries[k].toObject();
+    const TableEntry& read = reading.entries[static_cast<std::size_t>(k)];
+    if (entry["recordOffset"].toInteger() != read.recordOffset ||
+        entry["secondWord"].toInteger() != read.secondWord) {
+      return QString("entry %1 differs").arg(k + 1);
+    }
+  }
+  for (int k = 0; k < records.size(); ++k) {
+    const QJsonObject record = records[k].toObject();
+    const CutSceneRecord& read = reading.records[static_cast<std::size_t>(k)];
+    bool same = record["actorCount"].toInt() == read.actorCount &&
+                record["frameCount"].toInt() == read.frameCount;
+    const QJsonArray values = record["values"].toArray();
+    for (std::size_t v = 0; v < read.values.size(); ++v) {
+      same = same && values[static_cast<qsizetype>(v)].toInteger() == read.values[v];
+    }
+    const QJsonArray actors = record["actors"].toArray();
+    same = same && actors.size() == static_cast<qsizetype>(read.actorEntries.size());
+    for (qsizetype a = 0; same && a < actors.size(); ++a) {
+      const QJsonObject actor = actors[a].toObject();
+      const ActorEntry& readActor = read.actorEntries[static_cast<std::size_t>(a)];
+      same = actor["frameOffset"].toInt() == readActor.frameOffset &&
+             actor["objectSlot"].toInt() == readActor.objectSlot &&
+             actor["meshCount"].toInt() == readActor.meshCount;
+    }
+    if (!same) return QString("cut-scene %1 differs").arg(k + 1);
+  }
+  return {};
 }
 
 void Finish(const DialogScript& script) {
@@ -331,6 +373,10 @@ class SharingTest : public QObject {
       QVERIFY2(breaches.empty(), qPrintable(trace + broken));
     }
     if (sharing.endsAsOpened) QCOMPARE(FileContent(table), AsByteArray(sharing.table));
+    // The tool reads the saved file as the rule's reading does.
+    const QJsonObject listed = ListJson(table);
+    const QString disagreement = Disagreement(listed, FileBytes(table));
+    QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
     if (sharing.listed) {
       // Cut-scene 1 alone has the new actor; the others stay Empty.
       const QJsonArray records = ListJson(table)["records"].toArray();
