@@ -107,6 +107,18 @@ std::vector<SharingCase> Cases() {
   for (int k = 2; k <= kTableEntryCount; ++k) overItsOwnEntry.SetEntry(k, 360);
   overItsOwnEntry.Patch(360, RecordBytes(Record(0, 0, {}, {})));
 
+  // Cut-scene 2 reads the end of the file, where cut-scene 1's record would grow; cut-scenes 3 to
+  // 44 read the header and entry 1 as their record.
+  TableBuilder growingAtTheEnd;
+  growingAtTheEnd.SetHeader("CUTSEQ01").SetEntry(1, 360).SetEntry(2, 392);
+  growingAtTheEnd.Patch(360, RecordBytes(Record(1, 5, {1, 2, 3, 4, 5}, {{7, 2, 1}})));
+
+  // The offset table cut by the end of the file: entry 37 lies partly past it.
+  TableBuilder offsetTableCut;
+  offsetTableCut.SetHeader("CUTSEQ01").SetEntry(1, 400).SetEntry(37, 336).Resize(298);
+
+  std::vector<int> threeTo44;
+  for (int k = 3; k <= kTableEntryCount; ++k) threeTo44.push_back(k);
   const QString namesEntry2 = "with cut-scene 2 and entry 2 of the offset table.";
   return {
       {"all 44 entries at the end of the file",
@@ -144,6 +156,31 @@ std::vector<SharingCase> Cases() {
          {},
          {}},
         {Gesture::Value0, 100, "with entry 1 of the offset table.", kOwnCopy, false, {}, {}, {1}}},
+       false,
+       false},
+      {"an entry at the end of the file, where a record grows",
+       growingAtTheEnd.bytes(),
+       {{Gesture::AddActor,
+         0,
+         "A copy of its own would change them too, and is refused.",
+         kOwnCopy,
+         true,
+         {},
+         {},
+         {}},
+        {Gesture::AddActor,
+         0,
+         "Moving it changes what cut-scenes 3 to 44 read.",
+         kChangeTogether,
+         false,
+         threeTo44,
+         {},
+         {1}}},
+       false,
+       false},
+      {"an offset table cut by the end of the file",
+       offsetTableCut.bytes(),
+       {{Gesture::FrameCount, 7, std::nullopt, kChangeTogether, false, {}, {}, {}}},
        false,
        false},
       {"an empty file given a frame count",
