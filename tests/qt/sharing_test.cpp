@@ -4,6 +4,7 @@
 // against the bytes before the edit: every part the user did not edit, or that the question did
 // not name where the edit changed it together, reads what it read before.
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -295,9 +296,12 @@ class SharingTest : public QObject {
     script.Then<EditFormDialog>([&](EditFormDialog* form) {
       auto* field = qobject_cast<QLineEdit*>(form->editor(index));
       QVERIFY(field != nullptr);
-      field->setFocus();
-      QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
-      field->selectAll();
+      // The form opens at its first field; Tab goes from field to field, selecting its text.
+      QVERIFY(QTest::qWaitFor([&] { return form->editor(0)->hasFocus(); }));
+      for (std::size_t tab = 0; tab < index; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      }
+      QVERIFY(field->hasFocus());
       QTest::keyClicks(field, QString::number(value));
       QVERIFY2(form->reason(index)->text().isEmpty(), qPrintable(form->reason(index)->text()));
       QTest::keyClick(field, Qt::Key_Return);
