@@ -103,15 +103,7 @@ QStringList FilterChoices(QFileDialog* dialog) {
 }
 
 // What "cutseq list FILE --json" prints for file.
-QJsonObject ListJson(const fs::path& file) {
-  QProcess cutseq;
-  cutseq.start(CUTSEQ_PATH, {"list", Q(file), "--json"});
-  if (!cutseq.waitForFinished(30000) || cutseq.exitCode() != 0) {
-    qWarning() << "cutseq failed:" << cutseq.readAllStandardError();
-    return {};
-  }
-  return QJsonDocument::fromJson(cutseq.readAllStandardOutput()).object();
-}
+QJsonObject ListJson(const fs::path& file) { return CutseqListJson(CUTSEQ_PATH, file); }
 
 // What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
 // title bar to show its title whole.

@@ -219,16 +219,8 @@ Bytes FileBytes(const fs::path& file) {
   return Bytes(bytes.begin(), bytes.end());
 }
 
-// What "cutseq list FILE --json" prints for file; empty where it fails.
-QJsonObject ListJson(const fs::path& file) {
-  QProcess cutseq;
-  cutseq.start(CUTSEQ_PATH, {"list", QString::fromStdString(file.string()), "--json"});
-  if (!cutseq.waitForFinished(30000) || cutseq.exitCode() != 0) {
-    qWarning() << "cutseq failed:" << cutseq.readAllStandardError();
-    return {};
-  }
-  return QJsonDocument::fromJson(cutseq.readAllStandardOutput()).object();
-}
+// What "cutseq list FILE --json" prints for file.
+QJsonObject ListJson(const fs::path& file) { return CutseqListJson(CUTSEQ_PATH, file); }
 
 // Where the entries and records that "cutseq list --json" gives differ from the rule's reading of
 // bytes, as a line; empty where they agree.

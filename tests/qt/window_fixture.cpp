@@ -1,6 +1,9 @@
 #include "tests/qt/window_fixture.h"
 
+#include <QDebug>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
@@ -101,6 +104,16 @@ QByteArray FileContent(const std::filesystem::path& file) {
 QByteArray AsByteArray(const Bytes& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<qsizetype>(bytes.size()));
+}
+
+QJsonObject CutseqListJson(const QString& cutseq, const std::filesystem::path& file) {
+  QProcess process;
+  process.start(cutseq, {"list", QString::fromStdString(file.string()), "--json"});
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+    qWarning() << "cutseq failed:" << process.readAllStandardError();
+    return {};
+  }
+  return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
 
 void ClickRow(QListWidget* list, int row) {

@@ -3,6 +3,7 @@
 // What the Qt window's tests share: dialogs answered from a script, a store and folders of the
 // test's own, and the window with its logic.
 
+#include <QJsonObject>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -118,6 +119,10 @@ QStringList FolderEntries(const std::filesystem::path& folder);
 // A file's bytes, and bytes, in the form that test failures print readably.
 QByteArray FileContent(const std::filesystem::path& file);
 QByteArray AsByteArray(const Bytes& bytes);
+
+// What "cutseq list FILE --json" prints for file, run from the program at cutseq; empty where it
+// fails, with its message as a warning.
+QJsonObject CutseqListJson(const QString& cutseq, const std::filesystem::path& file);
 
 // Selects a row as a user does, with a left click on it.
 void ClickRow(QListWidget* list, int row);
