@@ -7,6 +7,9 @@
 
 namespace quindle::testing {
 
+// bytes as one run, from offset 0.
+inline SparseBytes WholeContent(const Bytes& bytes) { return {bytes.size(), {{0, bytes}}}; }
+
 // content as the runs of its bytes other than zero, each as long as it can be: two contents of
 // the same bytes give the same runs, however they were cut.
 inline SparseBytes NonZeroRuns(const SparseBytes& content) {

@@ -9,6 +9,7 @@
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "cutscene/pak_layout.h"
+#include "cutscene/table_image.h"
 #include "cutscene/table_layout.h"
 
 namespace quindle::testing {
@@ -87,6 +88,22 @@ TableBuilder& TableBuilder::Patch(std::size_t offset, std::span<const std::uint8
 TableBuilder& TableBuilder::Resize(std::size_t length) {
   bytes_.resize(length);
   return *this;
+}
+
+CutSceneRecord RecordWithValues(std::int16_t actorCount, std::int16_t frameCount,
+                                std::array<std::int32_t, 5> values,
+                                std::vector<ActorEntry> actors) {
+  CutSceneRecord record;
+  record.actorCount = actorCount;
+  record.frameCount = frameCount;
+  record.values = values;
+  record.actorEntries = std::move(actors);
+  return record;
+}
+
+Bytes ActorEntryBytes(const ActorEntry& actor) {
+  const Bytes record = RecordBytes(RecordWithValues(1, 0, {}, {actor}));
+  return Bytes(record.begin() + layout::kRecordActors, record.end());
 }
 
 CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount, std::int32_t soundTrack,

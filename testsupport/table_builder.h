@@ -13,6 +13,7 @@
 // item of actorEntries, however many there are. So a record can claim 100 actors and carry
 // 100 entries, or claim 5 and carry 2 (its list then runs into whatever follows).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -57,6 +58,14 @@ class TableBuilder {
 // wrong value shows.
 CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount = 0,
                         std::int32_t soundTrack = 0, std::vector<ActorEntry> actors = {});
+
+// A record of the counts, the five values and the actor entries given, as given.
+CutSceneRecord RecordWithValues(std::int16_t actorCount, std::int16_t frameCount = 0,
+                                std::array<std::int32_t, 5> values = {},
+                                std::vector<ActorEntry> actors = {});
+
+// The bytes of actor as a record's actor list holds it.
+Bytes ActorEntryBytes(const ActorEntry& actor);
 
 // A record with actorCount entries (none when the count is outside 1..99) whose fields are
 // all different, made from seed, so that records compared across a table cannot match by chance.

@@ -10,6 +10,7 @@
 #include "common/little_endian.h"
 #include "cutscene/table_kind.h"
 #include "fuzz/edit_rule.h"
+#include "testsupport/sparse_bytes.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"
 
@@ -677,23 +678,8 @@ Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Bytes Rec(std::int16_t actorCount, std::int16_t frameCount = 0,
           std::array<std::int32_t, 5> values = {}, std::vector<ActorEntry> actors = {}) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.frameCount = frameCount;
-  record.values = values;
-  record.actorEntries = std::move(actors);
-  return RecordBytes(record);
+  return RecordBytes(testing::RecordWithValues(actorCount, frameCount, values, std::move(actors)));
 }
-
-Bytes ActorBytes(const ActorEntry& actor) {
-  Bytes bytes(8);
-  little_endian::PutInt32(bytes, 0, actor.frameOffset);
-  little_endian::PutInt16(bytes, 4, actor.objectSlot);
-  little_endian::PutInt16(bytes, 6, actor.meshCount);
-  return bytes;
-}
-
-SparseBytes Whole(const Bytes& bytes) { return {bytes.size(), {{0, bytes}}}; }
 
 std::vector<int> Range(int first, int last) {
   std::vector<int> numbers;
@@ -779,7 +765,7 @@ std::vector<Reproduction> Reproductions() {
       {"a record that starts at another's first actor, changed together",
        Concatenated({cutseq, Entries(Joined({360, 384}, Repeated(416, 42))),
                      Rec(2, 9, {1, 2, 3, 4, 5}, {{1, 3, 1}, {12, 4, 2}}), Bytes(8),
-                     ActorBytes({77, 5, 2}), Rec(0)}),
+                     testing::ActorEntryBytes({77, 5, 2}), Rec(0)}),
        1,
        {{FirstFrameOffset(0), SharedEdit::Together, Sharers{{2}, false, {}}},
         {FirstFrameOffset(1), SharedEdit::Together, Sharers{{2}, false, {}}}},
@@ -833,7 +819,8 @@ TEST(TableEditor, EditsChangeOnlyWhatWasEditedOrWhatTheQuestionNamed) {
       allowed.laidOut = outcome->laidOut;
       const Bytes after = Flat(editor);
       for (const std::string& breach :
-           edit_rule::Breaches(Whole(before), Whole(after), kPlainTableRecordCount, allowed)) {
+           edit_rule::Breaches(testing::WholeContent(before), testing::WholeContent(after),
+                               kPlainTableRecordCount, allowed)) {
         ADD_FAILURE() << breach;
       }
       if (outcome->laidOut) {

@@ -25,6 +25,7 @@
 #include "qt/edit_form_dialog.h"
 #include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
+#include "testsupport/sparse_bytes.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle::testing {
@@ -63,24 +64,6 @@ struct SharingCase {
   bool listed = false;        // the listing shows cut-scene 1 alone with the actor added
 };
 
-CutSceneRecord Record(std::int16_t actorCount, std::int16_t frameCount,
-                      std::array<std::int32_t, 5> values, std::vector<ActorEntry> actors) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.frameCount = frameCount;
-  record.values = values;
-  record.actorEntries = std::move(actors);
-  return record;
-}
-
-Bytes ActorBytes(const ActorEntry& actor) {
-  Bytes bytes(8);
-  little_endian::PutInt32(bytes, 0, actor.frameOffset);
-  little_endian::PutInt16(bytes, 4, actor.objectSlot);
-  little_endian::PutInt16(bytes, 6, actor.meshCount);
-  return bytes;
-}
-
 std::vector<SharingCase> Cases() {
   TableBuilder allAtTheEnd;
   allAtTheEnd.SetHeader("CUTSEQ01");
@@ -90,29 +73,31 @@ std::vector<SharingCase> Cases() {
   TableBuilder overEntry2;
   overEntry2.SetHeader("CUTSEQ01").SetEntry(1, 16).SetEntry(2, 360);
   for (int k = 3; k <= kTableEntryCount; ++k) overEntry2.SetEntry(k, 400);
-  overEntry2.Patch(360, RecordBytes(Record(2, 9, {1, 2, 3, 4, 5}, {{11, 3, 1}, {12, 4, 2}})));
-  overEntry2.Patch(400, RecordBytes(Record(0, 0, {}, {})));
+  overEntry2.Patch(360,
+                   RecordBytes(RecordWithValues(2, 9, {1, 2, 3, 4, 5}, {{11, 3, 1}, {12, 4, 2}})));
+  overEntry2.Patch(400, RecordBytes(RecordWithValues(0, 0, {}, {})));
 
   // Cut-scene 2's record starts at cut-scene 1's first actor: its count is that actor's frame
   // offset, and its one actor lies at 408.
   TableBuilder atFirstActor;
   atFirstActor.SetHeader("CUTSEQ01").SetEntry(1, 360).SetEntry(2, 384);
   for (int k = 3; k <= kTableEntryCount; ++k) atFirstActor.SetEntry(k, 416);
-  atFirstActor.Patch(360, RecordBytes(Record(2, 9, {1, 2, 3, 4, 5}, {{1, 3, 1}, {12, 4, 2}})));
-  atFirstActor.Patch(408, ActorBytes({77, 5, 2}));
-  atFirstActor.Patch(416, RecordBytes(Record(0, 0, {}, {})));
+  atFirstActor.Patch(360,
+                     RecordBytes(RecordWithValues(2, 9, {1, 2, 3, 4, 5}, {{1, 3, 1}, {12, 4, 2}})));
+  atFirstActor.Patch(408, ActorEntryBytes({77, 5, 2}));
+  atFirstActor.Patch(416, RecordBytes(RecordWithValues(0, 0, {}, {})));
 
   // Cut-scene 1's record at 4: its values[0] is its own entry's record offset.
   TableBuilder overItsOwnEntry;
   overItsOwnEntry.SetHeader(std::string_view("CUTS\0\0\0\0", 8)).SetEntry(1, 4);
   for (int k = 2; k <= kTableEntryCount; ++k) overItsOwnEntry.SetEntry(k, 360);
-  overItsOwnEntry.Patch(360, RecordBytes(Record(0, 0, {}, {})));
+  overItsOwnEntry.Patch(360, RecordBytes(RecordWithValues(0, 0, {}, {})));
 
   // Cut-scene 2 reads the end of the file, where cut-scene 1's record would grow; cut-scenes 3 to
   // 44 read the header and entry 1 as their record.
   TableBuilder growingAtTheEnd;
   growingAtTheEnd.SetHeader("CUTSEQ01").SetEntry(1, 360).SetEntry(2, 392);
-  growingAtTheEnd.Patch(360, RecordBytes(Record(1, 5, {1, 2, 3, 4, 5}, {{7, 2, 1}})));
+  growingAtTheEnd.Patch(360, RecordBytes(RecordWithValues(1, 5, {1, 2, 3, 4, 5}, {{7, 2, 1}})));
 
   // The offset table cut by the end of the file: entry 37 lies partly past it.
   TableBuilder offsetTableCut;
@@ -212,8 +197,6 @@ CutSceneRecord Edited(CutSceneRecord record, const Step& step) {
   return record;
 }
 
-SparseBytes Whole(const Bytes& bytes) { return {bytes.size(), {{0, bytes}}}; }
-
 Bytes FileBytes(const fs::path& file) {
   const std::string bytes = ReadFileBytes(file);
   return Bytes(bytes.begin(), bytes.end());
@@ -225,7 +208,7 @@ QJsonObject ListJson(const fs::path& file) { return CutseqListJson(CUTSEQ_PATH, 
 // Where the entries and records that "cutseq list --json" gives differ from the rule's reading of
 // bytes, as a line; empty where they agree.
 QString Disagreement(const QJsonObject& listed, const Bytes& bytes) {
-  const edit_rule::Content content(Whole(bytes));
+  const edit_rule::Content content(WholeContent(bytes));
   const edit_rule::Reading reading = edit_rule::Read(content, kPlainTableRecordCount);
   const QJsonArray entries = listed["entries"].toArray();
   const QJsonArray records = listed["records"].toArray();
@@ -353,7 +336,7 @@ class SharingTest : public QObject {
       const Step& step = sharing.steps[number];
       const QString trace = QString("step %1: ").arg(number + 1);
       const Bytes before = FileBytes(table);
-      const edit_rule::Content beforeContent(Whole(before));
+      const edit_rule::Content beforeContent(WholeContent(before));
       const edit_rule::Reading beforeReading =
           edit_rule::Read(beforeContent, kPlainTableRecordCount);
       QVERIFY(!beforeReading.failed);
@@ -399,8 +382,8 @@ class SharingTest : public QObject {
       allowed.movedEntries = step.movedEntries;
       allowed.laidOut = before.size() < static_cast<std::size_t>(kHeaderAndOffsetTableLength);
       const Bytes after = FileBytes(table);
-      const std::vector<std::string> breaches =
-          edit_rule::Breaches(Whole(before), Whole(after), kPlainTableRecordCount, allowed);
+      const std::vector<std::string> breaches = edit_rule::Breaches(
+          WholeContent(before), WholeContent(after), kPlainTableRecordCount, allowed);
       QString broken;
       for (const std::string& breach : breaches) broken += "\n" + QString::fromStdString(breach);
       QVERIFY2(breaches.empty(), qPrintable(trace + broken));
