@@ -175,14 +175,14 @@ void ReportStored(const std::string& storeName, const std::string& path, std::st
   if (path.empty()) return;
   const std::filesystem::path stored = PathFromUtf8(utf8Path);
   if (OpensFromCurrentFolder(stored)) {
-    ReportError(err, "warning: " + QuotedText(path) +
-                         " is a relative path, which the viewer opens from whatever folder it is "
-                         "started in");
+    ReportWarning(err, QuotedText(path) +
+                           " is a relative path, which the viewer opens from whatever folder it is "
+                           "started in");
   }
   // Opened as the viewer opens it at each start, which fails as long as this does.
   if (auto opened = DiskFile::Open(stored); !opened) {
-    ReportError(err, "warning: " + DescribeIoFailure(opened.error()) +
-                         ", and the viewer opens it at each start");
+    ReportWarning(err,
+                  DescribeIoFailure(opened.error()) + ", and the viewer opens it at each start");
   }
 }
 
