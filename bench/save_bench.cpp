@@ -62,8 +62,7 @@ Opened Open(const qt::TempDir& dir, const std::string& name, const quindle::Byte
   quindle::TableEditor& editor = session.value().editor();
   const quindle::CutSceneRecord first = editor.table().record(1);
   if (!editor.Apply(
-          1,
-          quindle::WithRecordField(first, quindle::RecordField::FrameCount, first.frameCount + 1),
+          1, quindle::WithRecordField(first, quindle::TableField::FrameCount, first.frameCount + 1),
           quindle::SharedEdit::OwnCopy)) {
     return opened;
   }
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
   quindle::TableEditor& editor = table.session->editor();
   const quindle::CutSceneRecord first = editor.table().record(1);
   const quindle::CutSceneRecord other =
-      quindle::WithRecordField(first, quindle::RecordField::FrameCount, first.frameCount + 1);
+      quindle::WithRecordField(first, quindle::TableField::FrameCount, first.frameCount + 1);
   benchmark::RegisterBenchmark("EditAndUndo", [&](benchmark::State& state) {
     for (auto _ : state) {
       // As the window makes an edit: its plan first, then the edit itself.

@@ -60,7 +60,7 @@ struct DifferenceJson {
   Json operator()(const FieldChanged& d) const {
     return Json{{"kind", "field"},
                 {"cutScene", d.cutScene},
-                {"field", RecordFieldName(d.field)},
+                {"field", std::string(LayoutOf(d.field).name)},
                 {"a", d.a},
                 {"b", d.b}};
   }
@@ -68,7 +68,7 @@ struct DifferenceJson {
     return Json{{"kind", "presence"},
                 {"cutScene", d.cutScene},
                 {"present", d.becamePresent()},
-                {"field", RecordFieldName(RecordField::ActorCount)},
+                {"field", std::string(LayoutOf(TableField::ActorCount).name)},
                 {"a", d.a},
                 {"b", d.b}};
   }

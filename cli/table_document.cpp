@@ -30,63 +30,60 @@ enum class Slot {
   Header,
   Entries,
   Entry,
-  RecordOffset,
-  SecondWord,
   Records,
   Record,
   Number,
-  ActorCount,
-  FrameCount,
   Values,
-  Value,
   Actors,
   Actor,
-  FrameOffset,
-  ObjectSlot,
-  MeshCount,
-  FileLength,
   Uncovered,
   Run,
-  RunOffset,
   Base64,
-  View,  // anything; not read
+  Field,  // a number of the table, in its field's range
+  View,   // anything; not read
 };
 
 struct Member {
   std::string_view name;
   Slot slot;
   bool required;
+  std::optional<TableField> field;  // what a Slot::Field holds
 };
+
+// A member that holds a field of the table, named as the field is.
+constexpr Member FieldMember(TableField field, bool required = true) {
+  return {quindle::LayoutOf(field).name, Slot::Field, required, field};
+}
 
 // The document's layout: the members of each kind of object.
 constexpr Member kRootMembers[] = {
-    {"kind", Slot::Kind, false},
-    {"gameVersion", Slot::GameVersion, false},
-    {"recordCount", Slot::RecordCount, false},
-    {"header", Slot::Header, true},
-    {"entries", Slot::Entries, false},
-    {"records", Slot::Records, true},
-    {"fileLength", Slot::FileLength, false},
-    {"uncovered", Slot::Uncovered, false},
+    {"kind", Slot::Kind, false, {}},
+    {"gameVersion", Slot::GameVersion, false, {}},
+    {"recordCount", Slot::RecordCount, false, {}},
+    {"header", Slot::Header, true, {}},
+    {"entries", Slot::Entries, false, {}},
+    {"records", Slot::Records, true, {}},
+    FieldMember(TableField::FileLength, false),
+    {"uncovered", Slot::Uncovered, false, {}},
 };
 constexpr Member kEntryMembers[] = {
-    {"recordOffset", Slot::RecordOffset, true},
-    {"secondWord", Slot::SecondWord, true},
+    FieldMember(TableField::RecordOffset),
+    FieldMember(TableField::SecondWord),
 };
 constexpr Member kRecordMembers[] = {
-    {"number", Slot::Number, false},        {"actorCount", Slot::ActorCount, true},
-    {"frameCount", Slot::FrameCount, true}, {"values", Slot::Values, true},
-    {"actors", Slot::Actors, true},         {"view", Slot::View, false},
+    {"number", Slot::Number, false, {}}, FieldMember(TableField::ActorCount),
+    FieldMember(TableField::FrameCount), {"values", Slot::Values, true, {}},
+    {"actors", Slot::Actors, true, {}},  {"view", Slot::View, false, {}},
 };
 constexpr Member kActorMembers[] = {
-    {"frameOffset", Slot::FrameOffset, true},
-    {"objectSlot", Slot::ObjectSlot, true},
-    {"meshCount", Slot::MeshCount, true},
-    {"view", Slot::View, false},
+    FieldMember(TableField::FrameOffset),
+    FieldMember(TableField::ObjectSlot),
+    FieldMember(TableField::MeshCount),
+    {"view", Slot::View, false, {}},
 };
 constexpr Member kRunMembers[] = {
-    {"offset", Slot::RunOffset, true},
-    {"base64", Slot::Base64, true},
+    FieldMember(TableField::RunOffset),
+    {"base64", Slot::Base64, true, {}},
 };
 
 // What an object holds, named for the refusal of a member it has not.
@@ -127,7 +124,7 @@ std::optional<ArrayLayout> ArrayOf(Slot slot) {
     case Slot::Records:
       return ArrayLayout{Slot::Record, kTableEntryCount, "records", "a table holds at most"};
     case Slot::Values:
-      return ArrayLayout{Slot::Value, std::tuple_size_v<decltype(CutSceneRecord::values)>, "values",
+      return ArrayLayout{Slot::Field, std::tuple_size_v<decltype(CutSceneRecord::values)>, "values",
                          "a record has"};
     case Slot::Actors:
       return ArrayLayout{Slot::Actor, kMaxActorCount, "actors", "a record lists at most"};
@@ -143,34 +140,6 @@ std::string BoundOf(const ArrayLayout& array) {
   return std::string(array.bound) + " " + std::to_string(array.most);
 }
 
-// The field whose range a number slot takes.
-std::optional<TableField> FieldOfSlot(Slot slot) {
-  switch (slot) {
-    case Slot::RecordOffset:
-      return TableField::RecordOffset;
-    case Slot::SecondWord:
-      return TableField::SecondWord;
-    case Slot::ActorCount:
-      return TableField::ActorCount;
-    case Slot::FrameCount:
-      return TableField::FrameCount;
-    case Slot::Value:
-      return TableField::Value;
-    case Slot::FrameOffset:
-      return TableField::FrameOffset;
-    case Slot::ObjectSlot:
-      return TableField::ObjectSlot;
-    case Slot::MeshCount:
-      return TableField::MeshCount;
-    case Slot::FileLength:
-      return TableField::FileLength;
-    case Slot::RunOffset:
-      return TableField::RunOffset;
-    default:
-      return std::nullopt;
-  }
-}
-
 // Slots of whole numbers that describe the document rather than the table.
 bool IsCount(Slot slot) {
   return slot == Slot::GameVersion || slot == Slot::RecordCount || slot == Slot::Number;
@@ -181,7 +150,9 @@ bool IsText(Slot slot) {
 }
 
 // null stands for "not given" in these.
-bool TakesNull(Slot slot) { return slot == Slot::RecordOffset || slot == Slot::FileLength; }
+bool TakesNull(std::optional<TableField> field) {
+  return field == TableField::RecordOffset || field == TableField::FileLength;
+}
 
 // Texts of the document shown in a message: at most this many characters, then "…".
 constexpr std::size_t kShownCharacters = 32;
@@ -296,9 +267,9 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     if (frames_.empty()) return WrongType("null");
     if (!Room()) return false;
     if (ForView()) return Took();
-    const Slot slot = NextSlot();
-    if (!TakesNull(slot)) return WrongType("null");
-    if (slot == Slot::RecordOffset) image_.entries[entry_].recordOffset.reset();
+    const std::optional<TableField> field = NextField();
+    if (!TakesNull(field)) return WrongType("null");
+    if (field == TableField::RecordOffset) image_.entries[entry_].recordOffset.reset();
     return Took();
   }
   bool boolean(bool /*value*/) override {
@@ -430,7 +401,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     if (skipping() || ForView() || IsCount(NextSlot())) {
       return Fail(NextPath(), number + " is a number too large to read");
     }
-    if (const std::optional<TableField> field = FieldOfSlot(NextSlot())) {
+    if (const std::optional<TableField> field = NextField()) {
       return Fail(NextPath(), DescribeNumberRefusal(number, *field, NumberRefusal::OutOfRange));
     }
     return WrongType("the number " + number);
@@ -480,6 +451,19 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     return plain ? std::string(name) : QuotedUtf8(name);
   }
 
+  // The field of the table that the next value gives, where it is one: the pending member's, or
+  // the value of a record's values that the next item is; an item past the five is taken as one
+  // more value, to be refused as such.
+  std::optional<TableField> NextField() const {
+    const Frame& frame = frames_.back();
+    if (frame.slot == Slot::Values) {
+      constexpr std::size_t kLastValue = std::tuple_size_v<decltype(CutSceneRecord::values)> - 1;
+      return ValueField(std::min(frame.items, kLastValue));
+    }
+    if (ArrayOf(frame.slot)) return std::nullopt;
+    return LayoutOf(frame.slot)->members[*frame.pending].field;
+  }
+
   // The path of the object or array that frames_[depth - 1] is ("" for the root).
   std::string PathOf(std::size_t depth) const {
     std::string path;
@@ -520,7 +504,7 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     }
     const Slot slot = NextSlot();
     std::string expected = "an object";
-    if (const auto field = FieldOfSlot(slot)) {
+    if (const auto field = NextField()) {
       expected = "a whole number in " + RangeText(RangeOf(*field));
     } else if (IsCount(slot)) {
       expected = "a whole number";
@@ -583,11 +567,11 @@ class DocumentReader final : public nlohmann::json_sax<json> {
       Count(slot, whole.value());
       return Took();
     }
-    const std::optional<TableField> field = FieldOfSlot(slot);
+    const std::optional<TableField> field = NextField();
     if (!field) return WrongType("a number");
     const auto value = FieldNumber(*field, number);
     if (!value) return Fail(NextPath(), DescribeNumberRefusal(shown(), *field, value.error()));
-    Store(slot, value.value());
+    Store(*field, value.value());
     return Took();
   }
 
@@ -605,39 +589,27 @@ class DocumentReader final : public nlohmann::json_sax<json> {
     }
   }
 
-  void Store(Slot slot, std::int64_t value) {
-    const auto int16 = static_cast<std::int16_t>(value);
-    const auto int32 = static_cast<std::int32_t>(value);
-    switch (slot) {
-      case Slot::RecordOffset:
-        image_.entries[entry_].recordOffset = int32;
+  void Store(TableField field, std::int64_t value) {
+    switch (quindle::LayoutOf(field).owner) {
+      case FieldOwner::Entry:
+        if (field == TableField::RecordOffset) {
+          image_.entries[entry_].recordOffset = static_cast<std::int32_t>(value);
+        } else {
+          image_.entries[entry_].secondWord = static_cast<std::uint32_t>(value);
+        }
         break;
-      case Slot::SecondWord:
-        image_.entries[entry_].secondWord = static_cast<std::uint32_t>(value);
+      case FieldOwner::Record:
+        SetField(records_.back().record, field, value);
         break;
-      case Slot::ActorCount:
-        records_.back().record.actorCount = int16;
+      case FieldOwner::Actor:
+        SetField(records_.back().actor, field, value);
         break;
-      case Slot::FrameCount:
-        records_.back().record.frameCount = int16;
-        break;
-      case Slot::Value:
-        records_.back().record.values[frames_.back().items] = int32;
-        break;
-      case Slot::FrameOffset:
-        records_.back().actor.frameOffset = int32;
-        break;
-      case Slot::ObjectSlot:
-        records_.back().actor.objectSlot = int16;
-        break;
-      case Slot::MeshCount:
-        records_.back().actor.meshCount = int16;
-        break;
-      case Slot::FileLength:
-        image_.fileLength = static_cast<std::uint64_t>(value);
-        break;
-      default:  // Slot::RunOffset
-        run_.offset = static_cast<std::uint64_t>(value);
+      case FieldOwner::File:
+        if (field == TableField::FileLength) {
+          image_.fileLength = static_cast<std::uint64_t>(value);
+        } else {
+          run_.offset = static_cast<std::uint64_t>(value);
+        }
         break;
     }
   }

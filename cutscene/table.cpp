@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/little_endian.h"
+#include "cutscene/table_fields.h"
 #include "cutscene/table_layout.h"
 
 namespace quindle {
@@ -47,14 +48,14 @@ Result<ByteReader, TableFailure> ReadAt(const RandomAccessFile& file, std::uint6
 }
 
 TableEntry DecodeEntry(const ByteReader& offsetTable, std::size_t entry) {
-  return TableEntry{offsetTable.Int32(entry + layout::kEntryRecordOffset),
-                    offsetTable.Uint32(entry + layout::kEntrySecondWord)};
+  return TableEntry{offsetTable.Int32(entry + LayoutOf(TableField::RecordOffset).offset),
+                    offsetTable.Uint32(entry + LayoutOf(TableField::SecondWord).offset)};
 }
 
 ActorEntry DecodeActor(const ByteReader& actors, std::size_t actor) {
-  return ActorEntry{actors.Int32(actor + layout::kActorFrameOffset),
-                    actors.Int16(actor + layout::kActorObjectSlot),
-                    actors.Int16(actor + layout::kActorMeshCount)};
+  return ActorEntry{actors.Int32(actor + LayoutOf(TableField::FrameOffset).offset),
+                    actors.Int16(actor + LayoutOf(TableField::ObjectSlot).offset),
+                    actors.Int16(actor + LayoutOf(TableField::MeshCount).offset)};
 }
 
 // The record at offset: its 24 bytes, then its actor entries when its count is 1..99.
@@ -64,10 +65,10 @@ Result<CutSceneRecord, TableFailure> ReadRecord(const RandomAccessFile& file,
   auto header = ReadAt(file, offset, headerBytes);
   if (!header) return header.error();
   CutSceneRecord record;
-  record.actorCount = header->Int16(layout::kRecordActorCount);
-  record.frameCount = header->Int16(layout::kRecordFrameCount);
+  record.actorCount = header->Int16(LayoutOf(TableField::ActorCount).offset);
+  record.frameCount = header->Int16(LayoutOf(TableField::FrameCount).offset);
   for (std::size_t i = 0; i < record.values.size(); ++i) {
-    record.values[i] = header->Int32(layout::kRecordValues + i * layout::kValueSize);
+    record.values[i] = header->Int32(LayoutOf(ValueField(i)).offset);
   }
   const std::size_t count = ListedActorCount(record.actorCount);
   if (count == 0) return record;

@@ -1,7 +1,6 @@
 #include "cutscene/table_diff.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <utility>
 
@@ -11,41 +10,15 @@
 namespace quindle {
 namespace {
 
-// The fields of a record after its actor count, in file order, with where each is kept.
-struct RecordValueField {
-  RecordField field;
-  std::int64_t (*of)(const CutSceneRecord& record);
-};
-constexpr std::array<RecordValueField, 6> kRecordValueFields{{
-    {RecordField::FrameCount, [](const CutSceneRecord& r) -> std::int64_t { return r.frameCount; }},
-    {RecordField::Value0, [](const CutSceneRecord& r) -> std::int64_t { return r.values[0]; }},
-    {RecordField::Value1, [](const CutSceneRecord& r) -> std::int64_t { return r.values[1]; }},
-    {RecordField::Value2, [](const CutSceneRecord& r) -> std::int64_t { return r.values[2]; }},
-    {RecordField::Value3, [](const CutSceneRecord& r) -> std::int64_t { return r.values[3]; }},
-    {RecordField::Value4, [](const CutSceneRecord& r) -> std::int64_t { return r.values[4]; }},
-}};
-
-// An actor entry's fields, in file order.
-struct ActorField {
-  const char* name;
-  bool isObjectSlot;  // its values are named after the object
-  std::int64_t (*of)(const ActorEntry& actor);
-};
-constexpr std::array<ActorField, 3> kActorFields{{
-    {"frameOffset", false, [](const ActorEntry& a) -> std::int64_t { return a.frameOffset; }},
-    {"objectSlot", true, [](const ActorEntry& a) -> std::int64_t { return a.objectSlot; }},
-    {"meshCount", false, [](const ActorEntry& a) -> std::int64_t { return a.meshCount; }},
-}};
-
-void CompareEntries(int number, const TableEntry& a, const TableEntry& b,
-                    std::vector<TableDifference>& differences) {
-  if (a.recordOffset != b.recordOffset) {
-    differences.emplace_back(
-        FieldChanged{number, RecordField::RecordOffset, a.recordOffset, b.recordOffset});
-  }
-  if (a.secondWord != b.secondWord) {
-    differences.emplace_back(
-        FieldChanged{number, RecordField::SecondWord, a.secondWord, b.secondWord});
+// The fields in which a and b, an entry or a record, differ, in the order given.
+template <typename Owner>
+void CompareFields(int number, std::span<const FieldLayout> fields, const Owner& a, const Owner& b,
+                   std::vector<TableDifference>& differences) {
+  for (const FieldLayout& each : fields) {
+    const std::int64_t valueA = FieldValue(a, each.field);
+    const std::int64_t valueB = FieldValue(b, each.field);
+    if (valueA != valueB)
+      differences.emplace_back(FieldChanged{number, each.field, valueA, valueB});
   }
 }
 
@@ -70,13 +43,11 @@ void CompareRecords(int number, const CutSceneRecord& a, const CutSceneRecord& b
     differences.emplace_back(PresenceChanged{number, a.actorCount, b.actorCount});
   } else if (a.actorCount != b.actorCount) {
     differences.emplace_back(
-        FieldChanged{number, RecordField::ActorCount, a.actorCount, b.actorCount});
+        FieldChanged{number, TableField::ActorCount, a.actorCount, b.actorCount});
   }
-  for (const RecordValueField& field : kRecordValueFields) {
-    if (field.of(a) != field.of(b)) {
-      differences.emplace_back(FieldChanged{number, field.field, field.of(a), field.of(b)});
-    }
-  }
+  // The fields after the actor count, which is compared above.
+  static_assert(FieldsOf(FieldOwner::Record).front().field == TableField::ActorCount);
+  CompareFields(number, FieldsOf(FieldOwner::Record).subspan(1), a, b, differences);
   CompareActors(number, a.actorEntries, b.actorEntries, differences);
 }
 
@@ -173,9 +144,9 @@ std::string ActorText(int cutScene, std::size_t index) {
 // "frameOffset 60, objectSlot 11, meshCount 4"
 std::string ActorFields(const ActorEntry& actor) {
   std::string text;
-  for (const ActorField& field : kActorFields) {
+  for (const FieldLayout& field : FieldsOf(FieldOwner::Actor)) {
     if (!text.empty()) text += ", ";
-    text += std::string(field.name) + " " + std::to_string(field.of(actor));
+    text += std::string(field.name) + " " + std::to_string(FieldValue(actor, field.field));
   }
   return text;
 }
@@ -190,8 +161,10 @@ struct Describe {
     return "recordCount " + Change(d.a, d.b);
   }
   std::string operator()(const FieldChanged& d) const {
-    const char* meaning = d.field == RecordField::Value3 ? " (sound track)" : "";
-    return "cut-scene " + std::to_string(d.cutScene) + ": " + RecordFieldName(d.field) + meaning +
+    const FieldLayout& field = LayoutOf(d.field);
+    const std::string meaning =
+        field.meaning.empty() ? std::string() : " (" + std::string(field.meaning) + ")";
+    return "cut-scene " + std::to_string(d.cutScene) + ": " + std::string(field.name) + meaning +
            " " + Change(d.a, d.b);
   }
   std::string operator()(const PresenceChanged& d) const {
@@ -204,13 +177,17 @@ struct Describe {
     if (sameObject) text += NameOf(naming.a, d.a.objectSlot);
     text += " changed: ";
     std::string changes;
-    for (const ActorField& field : kActorFields) {
-      if (field.of(d.a) == field.of(d.b)) continue;
+    for (const FieldLayout& field : FieldsOf(FieldOwner::Actor)) {
+      const std::int64_t a = FieldValue(d.a, field.field);
+      const std::int64_t b = FieldValue(d.b, field.field);
+      if (a == b) continue;
+      // Slots' values are named after their objects.
+      const bool isObjectSlot = field.field == TableField::ObjectSlot;
       if (!changes.empty()) changes += ", ";
-      changes += std::string(field.name) + " " + std::to_string(field.of(d.a));
-      if (field.isObjectSlot) changes += NameOf(naming.a, d.a.objectSlot);
-      changes += " -> " + std::to_string(field.of(d.b));
-      if (field.isObjectSlot) changes += NameOf(naming.b, d.b.objectSlot);
+      changes += std::string(field.name) + " " + std::to_string(a);
+      if (isObjectSlot) changes += NameOf(naming.a, d.a.objectSlot);
+      changes += " -> " + std::to_string(b);
+      if (isObjectSlot) changes += NameOf(naming.b, d.b.objectSlot);
     }
     return text + changes;
   }
@@ -238,27 +215,6 @@ struct Describe {
 
 }  // namespace
 
-std::string RecordFieldName(RecordField field) {
-  switch (field) {
-    case RecordField::RecordOffset:
-      return "recordOffset";
-    case RecordField::SecondWord:
-      return "secondWord";
-    case RecordField::ActorCount:
-      return "actorCount";
-    case RecordField::FrameCount:
-      return "frameCount";
-    case RecordField::Value0:
-    case RecordField::Value1:
-    case RecordField::Value2:
-    case RecordField::Value3:
-    case RecordField::Value4:
-      break;
-  }
-  const int value = static_cast<int>(field) - static_cast<int>(RecordField::Value0);
-  return "values[" + std::to_string(value) + "]";
-}
-
 std::vector<TableDifference> CompareTableModels(const CutSceneTable& a, const CutSceneTable& b) {
   std::vector<TableDifference> differences;
   if (a.header != b.header) differences.emplace_back(HeaderChanged{a.header, b.header});
@@ -267,7 +223,8 @@ std::vector<TableDifference> CompareTableModels(const CutSceneTable& a, const Cu
   }
   const int bothRead = std::min(a.recordCount, b.recordCount);
   for (int number = 1; number <= kTableEntryCount; ++number) {
-    CompareEntries(number, a.entries[number - 1], b.entries[number - 1], differences);
+    CompareFields(number, FieldsOf(FieldOwner::Entry), a.entries[number - 1], b.entries[number - 1],
+                  differences);
     if (number <= bothRead) {
       CompareRecords(number, a.record(number), b.record(number), differences);
     }

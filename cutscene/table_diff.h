@@ -11,6 +11,7 @@
 #include "common/io.h"
 #include "common/result.h"
 #include "cutscene/table.h"
+#include "cutscene/table_fields.h"
 
 // What differs between two cut-scene tables, each read as the viewer reads it: for "cutseq
 // diff", and for the window's list of the changes not yet saved. Side a is the table compared
@@ -29,25 +30,11 @@ struct RecordCountChanged {
   int b = 0;
 };
 
-// A field of a cut-scene's record or of its offset-table entry, by the model's names.
-enum class RecordField {
-  RecordOffset,
-  SecondWord,
-  ActorCount,
-  FrameCount,
-  Value0,
-  Value1,
-  Value2,
-  Value3,  // the sound track
-  Value4,
-};
-
-// "recordOffset", "secondWord", "actorCount", "frameCount", "values[0]" .. "values[4]".
-std::string RecordFieldName(RecordField field);
-
+// A field of a cut-scene's record or of its offset-table entry that differs; its name, as
+// descriptions give it, is its layout's.
 struct FieldChanged {
   int cutScene = 0;  // 1..44
-  RecordField field = RecordField::RecordOffset;
+  TableField field = TableField::RecordOffset;
   std::int64_t a = 0;  // wide enough for every field, the unsigned second word too
   std::int64_t b = 0;
 };

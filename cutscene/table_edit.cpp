@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/little_endian.h"
+#include "cutscene/table_fields.h"
 #include "cutscene/table_layout.h"
 
 namespace quindle {
@@ -49,13 +50,6 @@ std::string NumberList(const std::vector<int>& numbers) {
 
 namespace {
 
-void CheckValue(TableField field, std::int64_t value) {
-  const NumberRange range = RangeOf(field);
-  if (value < range.low || value > range.high) {
-    throw std::invalid_argument("a value outside its field's range");
-  }
-}
-
 // A file read from base with patches written over it, length bytes long.
 class PatchedFile final : public RandomAccessFile {
  public:
@@ -91,7 +85,8 @@ class PatchedFile final : public RandomAccessFile {
 ByteRun RecordOffsetAt(int number, std::uint64_t offset) {
   Bytes bytes(4);
   little_endian::PutInt32(bytes, 0, static_cast<std::int32_t>(offset));
-  return {layout::EntryOffset(number) + layout::kEntryRecordOffset, std::move(bytes)};
+  return {layout::EntryOffset(number) + LayoutOf(TableField::RecordOffset).offset,
+          std::move(bytes)};
 }
 
 bool IsRecord(const ReadPart& part, int number) {
@@ -215,70 +210,6 @@ Sharers Changes(const CutSceneTable& before, const CutSceneTable& after, int num
 
 }  // namespace
 
-TableField TableFieldOf(RecordField field) {
-  switch (field) {
-    case RecordField::RecordOffset:
-      return TableField::RecordOffset;
-    case RecordField::SecondWord:
-      return TableField::SecondWord;
-    case RecordField::ActorCount:
-      return TableField::ActorCount;
-    case RecordField::FrameCount:
-      return TableField::FrameCount;
-    case RecordField::Value0:
-    case RecordField::Value1:
-    case RecordField::Value2:
-    case RecordField::Value3:
-    case RecordField::Value4:
-      break;
-  }
-  return TableField::Value;
-}
-
-TableField TableFieldOf(ActorField field) {
-  switch (field) {
-    case ActorField::FrameOffset:
-      return TableField::FrameOffset;
-    case ActorField::ObjectSlot:
-      return TableField::ObjectSlot;
-    case ActorField::MeshCount:
-      break;
-  }
-  return TableField::MeshCount;
-}
-
-namespace {
-
-// The value that field is among the five values, or none for the other fields.
-std::optional<std::size_t> ValueIndex(RecordField field) {
-  const int index = static_cast<int>(field) - static_cast<int>(RecordField::Value0);
-  if (index < 0 || index >= static_cast<int>(std::tuple_size_v<decltype(CutSceneRecord::values)>)) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(index);
-}
-
-}  // namespace
-
-std::int64_t FieldValue(const CutSceneRecord& record, RecordField field) {
-  if (const auto value = ValueIndex(field)) return record.values[*value];
-  if (field == RecordField::ActorCount) return record.actorCount;
-  if (field == RecordField::FrameCount) return record.frameCount;
-  throw std::invalid_argument("not a field of a record");
-}
-
-std::int64_t FieldValue(const ActorEntry& actor, ActorField field) {
-  switch (field) {
-    case ActorField::FrameOffset:
-      return actor.frameOffset;
-    case ActorField::ObjectSlot:
-      return actor.objectSlot;
-    case ActorField::MeshCount:
-      break;
-  }
-  return actor.meshCount;
-}
-
 std::string DescribeActorAddRefusal(const ActorAddRefusal& refusal) {
   if (refusal.actorCount == kMaxActorCount) {
     return "it has " + std::to_string(kMaxActorCount) + " actors, the most that is read";
@@ -286,33 +217,22 @@ std::string DescribeActorAddRefusal(const ActorAddRefusal& refusal) {
   return "its actor count, " + std::to_string(refusal.actorCount) + ", lists no actors";
 }
 
-CutSceneRecord WithRecordField(CutSceneRecord record, RecordField field, std::int64_t value) {
-  CheckValue(TableFieldOf(field), value);
-  if (const auto index = ValueIndex(field)) {
-    record.values[*index] = static_cast<std::int32_t>(value);
-  } else if (field == RecordField::FrameCount) {
-    record.frameCount = static_cast<std::int16_t>(value);
-  } else {
+CutSceneRecord WithRecordField(CutSceneRecord record, TableField field, std::int64_t value) {
+  if (field == TableField::ActorCount) {
+    // The count goes with the actor list, which the other edits keep in step with it.
     throw std::invalid_argument("only the frame count and the values are set this way");
   }
+  SetField(record, field, value);
   return record;
 }
 
-CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, ActorField field,
+CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, TableField field,
                               std::int64_t value) {
-  CheckValue(TableFieldOf(field), value);
-  ActorEntry& actor = record.actorEntries.at(index);
-  switch (field) {
-    case ActorField::FrameOffset:
-      actor.frameOffset = static_cast<std::int32_t>(value);
-      break;
-    case ActorField::ObjectSlot:
-      actor.objectSlot = static_cast<std::int16_t>(value);
-      break;
-    case ActorField::MeshCount:
-      actor.meshCount = static_cast<std::int16_t>(value);
-      break;
-  }
+  // The field and the value are refused before the index, as for a record's own fields.
+  std::vector<ActorEntry>& actors = record.actorEntries;
+  ActorEntry actor = index < actors.size() ? actors[index] : ActorEntry{};
+  SetField(actor, field, value);
+  actors.at(index) = actor;
   return record;
 }
 

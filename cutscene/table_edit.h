@@ -13,7 +13,6 @@
 #include "common/io.h"
 #include "common/result.h"
 #include "cutscene/table.h"
-#include "cutscene/table_diff.h"
 #include "cutscene/table_fields.h"
 #include "cutscene/table_image.h"
 
@@ -25,17 +24,6 @@ namespace quindle {
 
 // Where a record lies, and whether an edit of it fits there (its editor's own measure).
 struct InPlaceFit;
-
-// The fields of an actor entry.
-enum class ActorField { FrameOffset, ObjectSlot, MeshCount };
-
-// What each field of a record or an actor may hold (table_fields).
-TableField TableFieldOf(RecordField field);
-TableField TableFieldOf(ActorField field);
-
-// The value of a field of record or actor.
-std::int64_t FieldValue(const CutSceneRecord& record, RecordField field);
-std::int64_t FieldValue(const ActorEntry& actor, ActorField field);
 
 // The actor that an added actor starts as: frame offset 0, no object, one mesh.
 inline constexpr ActorEntry kNewActor{0, kNoObjectSlot, 1};
@@ -53,10 +41,11 @@ std::string DescribeActorAddRefusal(const ActorAddRefusal& refusal);
 
 // record with its frameCount or one of its values set to value. A value the field's range does
 // not hold, and any other field, throw std::invalid_argument: the caller checks with FieldNumber.
-CutSceneRecord WithRecordField(CutSceneRecord record, RecordField field, std::int64_t value);
+CutSceneRecord WithRecordField(CutSceneRecord record, TableField field, std::int64_t value);
 
-// record with a field of actor index set to value (checked as for WithRecordField).
-CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, ActorField field,
+// record with a field of actor index set to value (checked as for WithRecordField; a field of
+// no actor throws too).
+CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, TableField field,
                               std::int64_t value);
 
 // record with actor inserted at index (0 to the actor count); an Empty record (count 0) gets its

@@ -3,43 +3,123 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
+
+#include "cutscene/table_layout.h"
 
 namespace quindle {
 namespace {
 
-template <typename Int>
-constexpr NumberRange RangeOfType() {
-  return {std::numeric_limits<Int>::min(),
-          static_cast<std::int64_t>(std::numeric_limits<Int>::max())};
+// The layouts are in the order of TableField, and the fields of each owner but the file cover
+// its bytes one after another, so that every byte of it belongs to one field.
+constexpr std::size_t OwnerSize(FieldOwner owner) {
+  switch (owner) {
+    case FieldOwner::Entry:
+      return table_layout::kEntrySize;
+    case FieldOwner::Record:
+      return table_layout::kRecordHeaderSize;
+    case FieldOwner::Actor:
+      return table_layout::kActorEntrySize;
+    case FieldOwner::File:
+      break;
+  }
+  return 0;
+}
+constexpr bool FieldsCover(FieldOwner owner) {
+  std::size_t end = 0;
+  for (const FieldLayout& each : FieldsOf(owner)) {
+    if (each.offset != end) return false;
+    end += each.size;
+  }
+  return end == OwnerSize(owner);
+}
+constexpr bool InFieldOrder() {
+  for (std::size_t i = 0; i < kFieldLayouts.size(); ++i) {
+    if (static_cast<std::size_t>(kFieldLayouts[i].field) != i) return false;
+  }
+  return true;
+}
+static_assert(InFieldOrder());
+static_assert(FieldsCover(FieldOwner::Entry) && FieldsCover(FieldOwner::Record) &&
+              FieldsCover(FieldOwner::Actor) && FieldsCover(FieldOwner::File));
+static_assert(FieldsOf(FieldOwner::Record).size() ==
+              2 + std::tuple_size_v<decltype(CutSceneRecord::values)>);
+
+[[noreturn]] void NotAFieldOf(const char* owner) {
+  throw std::invalid_argument(std::string("not a field of ") + owner);
 }
 
-// The largest offset that a file, and so a table, can reach.
-constexpr NumberRange kFileOffsets{0, std::numeric_limits<std::int64_t>::max()};
+void CheckRange(TableField field, std::int64_t value) {
+  const NumberRange range = RangeOf(field);
+  if (value < range.low || value > range.high) {
+    throw std::invalid_argument("a value outside its field's range");
+  }
+}
+
+// The index of a record's value field among its five values, or none.
+std::optional<std::size_t> ValueIndex(TableField field) {
+  if (field < TableField::Value0 || field > TableField::Value4) return std::nullopt;
+  return static_cast<std::size_t>(field) - static_cast<std::size_t>(TableField::Value0);
+}
 
 // 2^63, the first double past every int64.
 constexpr double kPastInt64 = 9223372036854775808.0;
 
 }  // namespace
 
-NumberRange RangeOf(TableField field) {
+std::int64_t FieldValue(const TableEntry& entry, TableField field) {
+  if (field == TableField::RecordOffset) return entry.recordOffset;
+  if (field == TableField::SecondWord) return entry.secondWord;
+  NotAFieldOf("an entry");
+}
+
+std::int64_t FieldValue(const CutSceneRecord& record, TableField field) {
+  if (const auto value = ValueIndex(field)) return record.values[*value];
+  if (field == TableField::ActorCount) return record.actorCount;
+  if (field == TableField::FrameCount) return record.frameCount;
+  NotAFieldOf("a record");
+}
+
+std::int64_t FieldValue(const ActorEntry& actor, TableField field) {
   switch (field) {
-    case TableField::RecordOffset:
-    case TableField::Value:
     case TableField::FrameOffset:
-      return RangeOfType<std::int32_t>();
-    case TableField::SecondWord:
-      return RangeOfType<std::uint32_t>();
-    case TableField::ActorCount:
-    case TableField::FrameCount:
+      return actor.frameOffset;
     case TableField::ObjectSlot:
+      return actor.objectSlot;
     case TableField::MeshCount:
-      return RangeOfType<std::int16_t>();
-    case TableField::FileLength:
-    case TableField::RunOffset:
-      return kFileOffsets;
+      return actor.meshCount;
+    default:
+      NotAFieldOf("an actor");
   }
-  return {};
+}
+
+void SetField(CutSceneRecord& record, TableField field, std::int64_t value) {
+  if (LayoutOf(field).owner != FieldOwner::Record) NotAFieldOf("a record");
+  CheckRange(field, value);
+  if (const auto index = ValueIndex(field)) {
+    record.values[*index] = static_cast<std::int32_t>(value);
+  } else if (field == TableField::ActorCount) {
+    record.actorCount = static_cast<std::int16_t>(value);
+  } else {
+    record.frameCount = static_cast<std::int16_t>(value);
+  }
+}
+
+void SetField(ActorEntry& actor, TableField field, std::int64_t value) {
+  if (LayoutOf(field).owner != FieldOwner::Actor) NotAFieldOf("an actor");
+  CheckRange(field, value);
+  switch (field) {
+    case TableField::FrameOffset:
+      actor.frameOffset = static_cast<std::int32_t>(value);
+      break;
+    case TableField::ObjectSlot:
+      actor.objectSlot = static_cast<std::int16_t>(value);
+      break;
+    default:
+      actor.meshCount = static_cast<std::int16_t>(value);
+      break;
+  }
 }
 
 std::string RangeText(NumberRange range) {

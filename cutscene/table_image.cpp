@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/little_endian.h"
+#include "cutscene/table_fields.h"
 #include "cutscene/table_layout.h"
 
 namespace quindle {
@@ -125,8 +126,8 @@ Bytes HeaderBytes(const std::string& header) {
 
 Bytes EntryBytes(std::int32_t recordOffset, std::uint32_t secondWord) {
   Bytes bytes(layout::kEntrySize);
-  PutInt32(bytes, layout::kEntryRecordOffset, recordOffset);
-  PutUint32(bytes, layout::kEntrySecondWord, secondWord);
+  PutInt32(bytes, LayoutOf(TableField::RecordOffset).offset, recordOffset);
+  PutUint32(bytes, LayoutOf(TableField::SecondWord).offset, secondWord);
   return bytes;
 }
 
@@ -346,17 +347,17 @@ Result<std::vector<UncoveredRun>, IoFailure> UncoveredRuns(const RandomAccessFil
 
 Bytes RecordBytes(const CutSceneRecord& record) {
   Bytes bytes(static_cast<std::size_t>(RecordByteLength(record)));
-  PutInt16(bytes, layout::kRecordActorCount, record.actorCount);
-  PutInt16(bytes, layout::kRecordFrameCount, record.frameCount);
+  PutInt16(bytes, LayoutOf(TableField::ActorCount).offset, record.actorCount);
+  PutInt16(bytes, LayoutOf(TableField::FrameCount).offset, record.frameCount);
   for (std::size_t i = 0; i < record.values.size(); ++i) {
-    PutInt32(bytes, layout::kRecordValues + i * layout::kValueSize, record.values[i]);
+    PutInt32(bytes, LayoutOf(ValueField(i)).offset, record.values[i]);
   }
   for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
     const std::size_t actor = layout::kRecordActors + i * layout::kActorEntrySize;
     const ActorEntry& entry = record.actorEntries[i];
-    PutInt32(bytes, actor + layout::kActorFrameOffset, entry.frameOffset);
-    PutInt16(bytes, actor + layout::kActorObjectSlot, entry.objectSlot);
-    PutInt16(bytes, actor + layout::kActorMeshCount, entry.meshCount);
+    PutInt32(bytes, actor + LayoutOf(TableField::FrameOffset).offset, entry.frameOffset);
+    PutInt16(bytes, actor + LayoutOf(TableField::ObjectSlot).offset, entry.objectSlot);
+    PutInt16(bytes, actor + LayoutOf(TableField::MeshCount).offset, entry.meshCount);
   }
   return bytes;
 }
@@ -377,6 +378,21 @@ std::string DescribeTablePart(const TablePart& part) {
   return "a part of the table" + bytes;
 }
 
+namespace {
+
+// The field of owner that holds the byte at of it; prefix goes before its name.
+PartField FieldHolding(FieldOwner owner, std::uint64_t at, std::uint64_t start,
+                       const std::string& prefix) {
+  const std::span<const FieldLayout> fields = FieldsOf(owner);
+  const auto holding = std::find_if(fields.begin(), fields.end(), [at](const FieldLayout& each) {
+    return at < each.offset + each.size;
+  });
+  const FieldLayout& field = holding == fields.end() ? fields.back() : *holding;
+  return {start + field.offset, field.size, prefix + std::string(field.name)};
+}
+
+}  // namespace
+
 PartField FieldOf(TablePart::Kind kind, std::uint64_t at) {
   switch (kind) {
     case TablePart::Kind::Header:
@@ -384,29 +400,15 @@ PartField FieldOf(TablePart::Kind kind, std::uint64_t at) {
     case TablePart::Kind::Uncovered:
       return {at, 1, "byte " + std::to_string(at)};
     case TablePart::Kind::Entry:
-      if (at >= layout::kEntrySecondWord) return {layout::kEntrySecondWord, 4, "secondWord"};
-      return {layout::kEntryRecordOffset, 4, "recordOffset"};
+      return FieldHolding(FieldOwner::Entry, at, 0, "");
     case TablePart::Kind::Record:
       break;
   }
-  if (at < layout::kRecordFrameCount) return {layout::kRecordActorCount, 2, "actorCount"};
-  if (at < layout::kRecordValues) return {layout::kRecordFrameCount, 2, "frameCount"};
-  if (at < layout::kRecordActors) {
-    const std::uint64_t value = (at - layout::kRecordValues) / layout::kValueSize;
-    return {layout::kRecordValues + value * layout::kValueSize, layout::kValueSize,
-            "values[" + std::to_string(value) + "]"};
-  }
+  if (at < layout::kRecordActors) return FieldHolding(FieldOwner::Record, at, 0, "");
   const std::uint64_t actor = (at - layout::kRecordActors) / layout::kActorEntrySize;
   const std::uint64_t actorStart = layout::kRecordActors + actor * layout::kActorEntrySize;
-  const std::uint64_t inActor = at - actorStart;
-  const std::string prefix = "actors[" + std::to_string(actor) + "].";
-  if (inActor >= layout::kActorMeshCount) {
-    return {actorStart + layout::kActorMeshCount, 2, prefix + "meshCount"};
-  }
-  if (inActor >= layout::kActorObjectSlot) {
-    return {actorStart + layout::kActorObjectSlot, 2, prefix + "objectSlot"};
-  }
-  return {actorStart + layout::kActorFrameOffset, 4, prefix + "frameOffset"};
+  return FieldHolding(FieldOwner::Actor, at - actorStart, actorStart,
+                      "actors[" + std::to_string(actor) + "].");
 }
 
 std::string DescribeBuildFailure(const BuildFailure& failure) {

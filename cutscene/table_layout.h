@@ -13,27 +13,19 @@ namespace quindle::table_layout {
 inline constexpr std::size_t kHeaderOffset = 0;
 inline constexpr std::size_t kOffsetTableOffset = kHeaderOffset + kHeaderLength;
 
-// An offset-table entry.
+// An offset-table entry; its fields are laid out in table_fields.h, as those of a record and an
+// actor entry are.
 inline constexpr std::size_t kEntrySize = 8;
-inline constexpr std::size_t kEntryRecordOffset = 0;  // int32, from the start of the file
-inline constexpr std::size_t kEntrySecondWord = 4;    // 32 bits
 
 inline constexpr std::size_t kOffsetTableSize = kEntrySize * kTableEntryCount;
 static_assert(kOffsetTableOffset + kOffsetTableSize == kHeaderAndOffsetTableLength);
 
 // A cut-scene record; its actor entries follow at once.
-inline constexpr std::size_t kRecordActorCount = 0;  // int16
-inline constexpr std::size_t kRecordFrameCount = 2;  // int16
-inline constexpr std::size_t kRecordValues = 4;      // five int32
-inline constexpr std::size_t kValueSize = 4;
 inline constexpr std::size_t kRecordHeaderSize = 24;
 inline constexpr std::size_t kRecordActors = kRecordHeaderSize;
 
 // An actor entry.
 inline constexpr std::size_t kActorEntrySize = 8;
-inline constexpr std::size_t kActorFrameOffset = 0;  // int32
-inline constexpr std::size_t kActorObjectSlot = 4;   // int16
-inline constexpr std::size_t kActorMeshCount = 6;    // int16
 
 // Whether length bytes hold the field of size bytes at offset whole. A field that the end of
 // the file cuts is read as zero, whatever bytes of it the file holds.

@@ -96,22 +96,21 @@ std::optional<quindle::CutSceneRecord> FromForm(const quindle::CutSceneRecord& r
 // The record that edit gives cut-scene number, or nothing where the edit does not apply.
 std::optional<quindle::CutSceneRecord> Edited(const quindle::CutSceneRecord& record, int number,
                                               std::span<const std::uint8_t> edit) {
-  using quindle::ActorField;
-  using quindle::RecordField;
+  using quindle::FieldOwner;
+  using quindle::TableField;
   const std::size_t actors = record.actorEntries.size();
   const std::size_t actor = actors == 0 ? 0 : edit[2] % actors;
   const std::int32_t value = quindle::little_endian::Int32At(edit, 4);
   const auto small = static_cast<std::int16_t>(value);
   switch (edit[0] % 8) {
     case 0:
-      return quindle::WithRecordField(record, RecordField::FrameCount, small);
+      return quindle::WithRecordField(record, TableField::FrameCount, small);
     case 1:
-      return quindle::WithRecordField(
-          record, static_cast<RecordField>(static_cast<int>(RecordField::Value0) + edit[2] % 5),
-          value);
+      return quindle::WithRecordField(record, quindle::ValueField(edit[2] % 5), value);
     case 2:
       if (actors == 0) return std::nullopt;
-      return quindle::WithActorField(record, actor, static_cast<ActorField>(edit[3] % 3),
+      return quindle::WithActorField(record, actor,
+                                     quindle::FieldsOf(FieldOwner::Actor)[edit[3] % 3].field,
                                      edit[3] % 3 == 0 ? value : small);
     case 3: {
       auto added = quindle::WithActorAdded(record, actors == 0 ? 0 : edit[2] % (actors + 1),

@@ -9,6 +9,7 @@
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "cutscene/pak_layout.h"
+#include "cutscene/table_fields.h"
 #include "cutscene/table_image.h"
 #include "cutscene/table_layout.h"
 
@@ -41,19 +42,19 @@ TableBuilder& TableBuilder::SetHeader(std::string_view header) {
 TableBuilder& TableBuilder::SetEntry(int number, std::int32_t recordOffset,
                                      std::uint32_t secondWord) {
   const std::size_t entry = CheckedEntryOffset(number);
-  PutInt32(bytes_, entry + layout::kEntryRecordOffset, recordOffset);
-  PutUint32(bytes_, entry + layout::kEntrySecondWord, secondWord);
+  PutInt32(bytes_, entry + LayoutOf(TableField::RecordOffset).offset, recordOffset);
+  PutUint32(bytes_, entry + LayoutOf(TableField::SecondWord).offset, secondWord);
   return *this;
 }
 
 std::int32_t TableBuilder::RecordOffset(int number) const {
-  return Int32At(bytes_, CheckedEntryOffset(number) + layout::kEntryRecordOffset);
+  return Int32At(bytes_, CheckedEntryOffset(number) + LayoutOf(TableField::RecordOffset).offset);
 }
 
 std::int32_t TableBuilder::AppendRecord(int number, const CutSceneRecord& record) {
   const std::size_t entry = CheckedEntryOffset(number);
   const std::int32_t offset = AppendUnlistedRecord(record);
-  PutInt32(bytes_, entry + layout::kEntryRecordOffset, offset);
+  PutInt32(bytes_, entry + LayoutOf(TableField::RecordOffset).offset, offset);
   return offset;
 }
 
@@ -64,17 +65,17 @@ std::int32_t TableBuilder::AppendUnlistedRecord(const CutSceneRecord& record) {
   }
   bytes_.resize(offset + layout::kRecordHeaderSize +
                 layout::kActorEntrySize * record.actorEntries.size());
-  PutInt16(bytes_, offset + layout::kRecordActorCount, record.actorCount);
-  PutInt16(bytes_, offset + layout::kRecordFrameCount, record.frameCount);
+  PutInt16(bytes_, offset + LayoutOf(TableField::ActorCount).offset, record.actorCount);
+  PutInt16(bytes_, offset + LayoutOf(TableField::FrameCount).offset, record.frameCount);
   for (std::size_t i = 0; i < record.values.size(); ++i) {
-    PutInt32(bytes_, offset + layout::kRecordValues + i * layout::kValueSize, record.values[i]);
+    PutInt32(bytes_, offset + LayoutOf(ValueField(i)).offset, record.values[i]);
   }
   for (std::size_t i = 0; i < record.actorEntries.size(); ++i) {
     const std::size_t actor = offset + layout::kRecordActors + i * layout::kActorEntrySize;
     const ActorEntry& entry = record.actorEntries[i];
-    PutInt32(bytes_, actor + layout::kActorFrameOffset, entry.frameOffset);
-    PutInt16(bytes_, actor + layout::kActorObjectSlot, entry.objectSlot);
-    PutInt16(bytes_, actor + layout::kActorMeshCount, entry.meshCount);
+    PutInt32(bytes_, actor + LayoutOf(TableField::FrameOffset).offset, entry.frameOffset);
+    PutInt16(bytes_, actor + LayoutOf(TableField::ObjectSlot).offset, entry.objectSlot);
+    PutInt16(bytes_, actor + LayoutOf(TableField::MeshCount).offset, entry.meshCount);
   }
   return static_cast<std::int32_t>(offset);
 }

@@ -13,25 +13,24 @@ namespace quindle {
 namespace {
 
 // A field of a form: its name, its caption, and the field of the table it shows.
-template <typename Field>
 struct FormFieldOf {
   std::string_view name;
   std::string_view caption;
-  Field field;
+  TableField field;
 };
-constexpr std::array<FormFieldOf<RecordField>, 6> kCutSceneFields{{
-    {"FrameCount", texts::kFrameCountField, RecordField::FrameCount},
-    {"SoundTrack", texts::kSoundTrackField, RecordField::Value3},
-    {"Value0", texts::kValue0Field, RecordField::Value0},
-    {"Value1", texts::kValue1Field, RecordField::Value1},
-    {"Value2", texts::kValue2Field, RecordField::Value2},
-    {"Value4", texts::kValue4Field, RecordField::Value4},
+constexpr std::array<FormFieldOf, 6> kCutSceneFields{{
+    {"FrameCount", texts::kFrameCountField, TableField::FrameCount},
+    {"SoundTrack", texts::kSoundTrackField, TableField::Value3},
+    {"Value0", texts::kValue0Field, TableField::Value0},
+    {"Value1", texts::kValue1Field, TableField::Value1},
+    {"Value2", texts::kValue2Field, TableField::Value2},
+    {"Value4", texts::kValue4Field, TableField::Value4},
 }};
 
-constexpr std::array<FormFieldOf<ActorField>, 3> kActorFields{{
-    {"Object", texts::kObjectField, ActorField::ObjectSlot},
-    {"MeshCount", texts::kMeshCountField, ActorField::MeshCount},
-    {"FrameOffset", texts::kFrameOffsetField, ActorField::FrameOffset},
+constexpr std::array<FormFieldOf, 3> kActorFields{{
+    {"Object", texts::kObjectField, TableField::ObjectSlot},
+    {"MeshCount", texts::kMeshCountField, TableField::MeshCount},
+    {"FrameOffset", texts::kFrameOffsetField, TableField::FrameOffset},
 }};
 constexpr std::size_t kObjectFieldIndex = 0;
 
@@ -139,14 +138,14 @@ Result<std::int16_t, std::string> ObjectSlotFromText(std::string_view text, Game
 EditForm CutSceneForm(const CutSceneRecord& record, int number) {
   EditForm form;
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number);
-  for (const FormFieldOf<RecordField>& each : kCutSceneFields) {
+  for (const FormFieldOf& each : kCutSceneFields) {
     form.fields.push_back({std::string(each.name),
                            std::string(each.caption),
                            NumberAsTyped(FieldValue(record, each.field)),
                            {}});
   }
   form.check = [](std::size_t field, std::string_view text) -> std::optional<std::string> {
-    auto value = NumberOf(TableFieldOf(kCutSceneFields.at(field).field), text);
+    auto value = NumberOf(kCutSceneFields.at(field).field, text);
     if (value) return std::nullopt;
     return value.error();
   };
@@ -160,12 +159,12 @@ EditForm ActorForm(const CutSceneRecord& record, int number, std::size_t index, 
   form.title = std::string(texts::kCutSceneFormTitle) + NumberText(number) +
                std::string(texts::kActorFormTitle) +
                NumberText(static_cast<std::int64_t>(index) + 1);
-  for (const FormFieldOf<ActorField>& each : kActorFields) {
+  for (const FormFieldOf& each : kActorFields) {
     FormField field{std::string(each.name),
                     std::string(each.caption),
                     NumberAsTyped(FieldValue(actor, each.field)),
                     {}};
-    if (each.field == ActorField::ObjectSlot) {
+    if (each.field == TableField::ObjectSlot) {
       field.text = ObjectChoiceText(actor.objectSlot, version, names);
       std::vector<ObjectChoice> choices = ObjectChoices(version, names);
       // A slot that none of them is, offered too, where its slot puts it.
@@ -186,7 +185,7 @@ EditForm ActorForm(const CutSceneRecord& record, int number, std::size_t index, 
       if (slot) return std::nullopt;
       return slot.error();
     }
-    auto value = NumberOf(TableFieldOf(kActorFields.at(field).field), text);
+    auto value = NumberOf(kActorFields.at(field).field, text);
     if (value) return std::nullopt;
     return value.error();
   };
@@ -198,9 +197,9 @@ std::optional<CutSceneRecord> RecordFromCutSceneForm(const CutSceneRecord& recor
   if (texts.size() != kCutSceneFields.size()) return std::nullopt;
   CutSceneRecord edited = record;
   for (std::size_t i = 0; i < kCutSceneFields.size(); ++i) {
-    const RecordField field = kCutSceneFields[i].field;
+    const TableField field = kCutSceneFields[i].field;
     if (texts[i] == NumberAsTyped(FieldValue(record, field))) continue;
-    auto value = NumberOf(TableFieldOf(field), texts[i]);
+    auto value = NumberOf(field, texts[i]);
     if (!value) return std::nullopt;
     edited = WithRecordField(std::move(edited), field, value.value());
   }
@@ -215,16 +214,16 @@ std::optional<CutSceneRecord> RecordFromActorForm(const CutSceneRecord& record, 
   const ActorEntry& actor = record.actorEntries.at(index);
   CutSceneRecord edited = record;
   for (std::size_t i = 0; i < kActorFields.size(); ++i) {
-    const ActorField field = kActorFields[i].field;
+    const TableField field = kActorFields[i].field;
     std::int64_t value = 0;
-    if (field == ActorField::ObjectSlot) {
+    if (field == TableField::ObjectSlot) {
       if (texts[i] == ObjectChoiceText(actor.objectSlot, version, names)) continue;
       auto slot = ObjectSlotFromText(texts[i], version, names);
       if (!slot) return std::nullopt;
       value = slot.value();
     } else {
       if (texts[i] == NumberAsTyped(FieldValue(actor, field))) continue;
-      auto number = NumberOf(TableFieldOf(field), texts[i]);
+      auto number = NumberOf(field, texts[i]);
       if (!number) return std::nullopt;
       value = number.value();
     }

@@ -275,8 +275,8 @@ TEST(CompareTables, DifferencesAreValuesWithBothSides) {
   const auto* soundTrack = std::get_if<FieldChanged>(&differences[0]);
   ASSERT_NE(soundTrack, nullptr);
   EXPECT_EQ(soundTrack->cutScene, 3);
-  EXPECT_EQ(soundTrack->field, RecordField::Value3);
-  EXPECT_EQ(RecordFieldName(soundTrack->field), "values[3]");
+  EXPECT_EQ(soundTrack->field, TableField::Value3);
+  EXPECT_EQ(LayoutOf(soundTrack->field).name, "values[3]");
   EXPECT_EQ(soundTrack->a, 3004);
   EXPECT_EQ(soundTrack->b, 12);
   const auto* actor = std::get_if<ActorChanged>(&differences[1]);

@@ -61,12 +61,12 @@ std::size_t Offset(const TableEditor& editor, int number) {
 
 TEST(RecordEdits, EachKindOfEditGivesTheRecordItsNewFieldsAndKeepsItsActorListInStep) {
   const CutSceneRecord record = RecordOf(2, 120, 12, {{250, 0, 2}, {-7, -1, -3}});
-  EXPECT_EQ(WithRecordField(record, RecordField::FrameCount, -5).frameCount, -5);
-  EXPECT_EQ(WithRecordField(record, RecordField::Value3, 99).soundTrack(), 99);
-  EXPECT_EQ(WithRecordField(record, RecordField::Value0, -1).values[0], -1);
-  EXPECT_EQ(WithActorField(record, 1, ActorField::ObjectSlot, 8).actorEntries[1].objectSlot, 8);
-  EXPECT_EQ(WithActorField(record, 0, ActorField::MeshCount, 4).actorEntries[0].meshCount, 4);
-  EXPECT_EQ(WithActorField(record, 0, ActorField::FrameOffset, 7).actorEntries[0].frameOffset, 7);
+  EXPECT_EQ(WithRecordField(record, TableField::FrameCount, -5).frameCount, -5);
+  EXPECT_EQ(WithRecordField(record, TableField::Value3, 99).soundTrack(), 99);
+  EXPECT_EQ(WithRecordField(record, TableField::Value0, -1).values[0], -1);
+  EXPECT_EQ(WithActorField(record, 1, TableField::ObjectSlot, 8).actorEntries[1].objectSlot, 8);
+  EXPECT_EQ(WithActorField(record, 0, TableField::MeshCount, 4).actorEntries[0].meshCount, 4);
+  EXPECT_EQ(WithActorField(record, 0, TableField::FrameOffset, 7).actorEntries[0].frameOffset, 7);
 
   const CutSceneRecord added = WithActorAdded(record, 1).value();
   EXPECT_EQ(added.actorCount, 3);
@@ -106,12 +106,12 @@ TEST(RecordEdits, AnActorIsAddedOnlyWhereTheCountListsActorsAndHasRoom) {
 
 TEST(RecordEdits, AValueOutsideItsFieldIsNoEditOfARecord) {
   const CutSceneRecord record = SampleRecord(1, 1);
-  EXPECT_THROW(WithRecordField(record, RecordField::FrameCount, 32768), std::invalid_argument);
-  EXPECT_THROW(WithActorField(record, 0, ActorField::MeshCount, -32769), std::invalid_argument);
-  EXPECT_THROW(WithActorField(record, 0, ActorField::FrameOffset, 2147483648),
+  EXPECT_THROW(WithRecordField(record, TableField::FrameCount, 32768), std::invalid_argument);
+  EXPECT_THROW(WithActorField(record, 0, TableField::MeshCount, -32769), std::invalid_argument);
+  EXPECT_THROW(WithActorField(record, 0, TableField::FrameOffset, 2147483648),
                std::invalid_argument);
-  EXPECT_THROW(WithRecordField(record, RecordField::RecordOffset, 4), std::invalid_argument);
-  EXPECT_THROW(WithActorField(record, 1, ActorField::MeshCount, 1), std::out_of_range);
+  EXPECT_THROW(WithRecordField(record, TableField::RecordOffset, 4), std::invalid_argument);
+  EXPECT_THROW(WithActorField(record, 1, TableField::MeshCount, 1), std::out_of_range);
 }
 
 TEST(Sharers, AreNamedWithRunsOfCutScenesAsRanges) {
@@ -162,7 +162,7 @@ TEST(TableEditor, AFieldEditChangesOnlyTheFieldsBytesAndUndoesToTheOriginal) {
   const Bytes original = Packed().bytes();
   TableEditor editor = Open(original);
   const std::size_t second = Offset(editor, 2);
-  const CutSceneRecord record = WithRecordField(editor.table().record(2), RecordField::Value3, 77);
+  const CutSceneRecord record = WithRecordField(editor.table().record(2), TableField::Value3, 77);
 
   const EditPlan plan = editor.Plan(2, record);
   EXPECT_EQ(plan, (EditPlan{true, false, {}, {}, {}, {}}));
@@ -280,7 +280,7 @@ TEST(TableEditor, ASharedRecordChangesForEveryCutSceneTogetherOrMovesAloneAsItsO
   const std::size_t shared = Offset(editor, 1);
   const std::int16_t frames = static_cast<std::int16_t>(editor.table().record(3).frameCount ^ 1);
   const CutSceneRecord record =
-      WithRecordField(editor.table().record(3), RecordField::FrameCount, frames);
+      WithRecordField(editor.table().record(3), TableField::FrameCount, frames);
 
   std::vector<int> others{1};
   for (int number = 4; number <= 44; ++number) others.push_back(number);
@@ -345,7 +345,7 @@ TEST(TableEditor, ARecordInTheHeaderChangesTheHeaderTogetherOrLeavesIt) {
   const Bytes original = OddTable("records in the header and the offset table");
   TableEditor editor = Open(original);
   const CutSceneRecord record =
-      WithRecordField(editor.table().record(2), RecordField::Value0, 0x5A5A5A5A);
+      WithRecordField(editor.table().record(2), TableField::Value0, 0x5A5A5A5A);
   const EditPlan plan = editor.Plan(2, record);
   EXPECT_FALSE(plan.moves);
   EXPECT_TRUE(plan.shared.header);
@@ -372,7 +372,7 @@ TEST(TableEditor, ARecordInTheOffsetTableChangedTogetherMovesWhatItsEntriesPoint
   // Cut-scene 3 is read from offset 16: its values[3] is entry 4's record offset.
   const Bytes original = OddTable("records in the header and the offset table");
   TableEditor editor = Open(original);
-  const CutSceneRecord pointing = WithRecordField(editor.table().record(3), RecordField::Value3,
+  const CutSceneRecord pointing = WithRecordField(editor.table().record(3), TableField::Value3,
                                                   editor.table().entries[0].recordOffset);
   const EditPlan plan = editor.Plan(3, pointing);
   EXPECT_EQ(plan.shared.entries, (std::vector<int>{4}));
@@ -383,8 +383,7 @@ TEST(TableEditor, ARecordInTheOffsetTableChangedTogetherMovesWhatItsEntriesPoint
 
   // A negative offset there could not be read: refused, and nothing changes.
   const Bytes before = Flat(editor);
-  const CutSceneRecord negative =
-      WithRecordField(editor.table().record(3), RecordField::Value3, -8);
+  const CutSceneRecord negative = WithRecordField(editor.table().record(3), TableField::Value3, -8);
   const auto refused = editor.Apply(3, negative, SharedEdit::Together);
   ASSERT_FALSE(refused);
   EXPECT_EQ(DescribeEditFailure(refused.error()), "cut-scene 4 has a negative record offset (-8)");
@@ -400,14 +399,14 @@ TEST(TableEditor, AnActorListCutByTheEndOfTheFileGrowsTheFileWhereItIsEdited) {
   const std::size_t at = Offset(editor, 2);
 
   const CutSceneRecord frames =
-      WithRecordField(editor.table().record(2), RecordField::FrameCount, 1);
+      WithRecordField(editor.table().record(2), TableField::FrameCount, 1);
   ASSERT_TRUE(editor.Apply(2, frames, SharedEdit::OwnCopy));
   Bytes expected = original;
   little_endian::PutInt16(expected, at + 2, 1);
   EXPECT_EQ(Flat(editor), expected);
 
   const CutSceneRecord cut =
-      WithActorField(editor.table().record(2), 3, ActorField::FrameOffset, 0x01020304);
+      WithActorField(editor.table().record(2), 3, TableField::FrameOffset, 0x01020304);
   const auto grown = editor.Apply(2, cut, SharedEdit::OwnCopy);
   ASSERT_TRUE(grown);
   EXPECT_FALSE(grown->moved);
@@ -428,7 +427,7 @@ TEST(TableEditor, CountsOutsideTheListedRangeKeepTheirBytesAndAnEmptyRecordGetsI
   EXPECT_FALSE(WithActorAdded(editor.table().record(2), 0).has_value());
 
   const CutSceneRecord frames =
-      WithRecordField(editor.table().record(1), RecordField::FrameCount, -4);
+      WithRecordField(editor.table().record(1), TableField::FrameCount, -4);
   ASSERT_TRUE(editor.Apply(1, frames, SharedEdit::OwnCopy));
   Bytes expected = original;
   little_endian::PutInt16(expected, Offset(editor, 1) + 2, -4);
@@ -468,16 +467,16 @@ std::optional<std::pair<int, CutSceneRecord>> RandomEdit(const CutSceneTable& ta
   const auto any = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   switch (random() % 7) {
     case 0:
-      return std::pair{number, WithRecordField(record, RecordField::FrameCount,
+      return std::pair{number, WithRecordField(record, TableField::FrameCount,
                                                static_cast<std::int16_t>(random()))};
     case 1: {
-      const auto field = static_cast<RecordField>(static_cast<int>(RecordField::Value0) + any(5));
+      const TableField field = ValueField(any(5));
       return std::pair{number, WithRecordField(record, field, static_cast<std::int32_t>(random()))};
     }
     case 2: {
       if (actors == 0) return std::nullopt;
-      const auto field = static_cast<ActorField>(any(3));
-      const std::int64_t value = field == ActorField::FrameOffset
+      const TableField field = FieldsOf(FieldOwner::Actor)[any(3)].field;
+      const std::int64_t value = field == TableField::FrameOffset
                                      ? std::int64_t{static_cast<std::int32_t>(random())}
                                      : std::int64_t{static_cast<std::int16_t>(random())};
       return std::pair{number, WithActorField(record, any(actors), field, value)};
@@ -627,8 +626,8 @@ TEST(TableEditor, RandomEditsChangeOnlyTheirRecordsBytesAndUndoingThemAllGivesTh
 
 TEST(TableEditor, AnEditAfterAnUndoDropsTheEditsUndone) {
   TableEditor editor = Open(Packed().bytes());
-  const CutSceneRecord a = WithRecordField(editor.table().record(1), RecordField::FrameCount, 1);
-  const CutSceneRecord b = WithRecordField(editor.table().record(1), RecordField::FrameCount, 2);
+  const CutSceneRecord a = WithRecordField(editor.table().record(1), TableField::FrameCount, 1);
+  const CutSceneRecord b = WithRecordField(editor.table().record(1), TableField::FrameCount, 2);
   ASSERT_TRUE(editor.Apply(1, a, SharedEdit::OwnCopy));
   editor.Undo();
   ASSERT_TRUE(editor.Apply(1, b, SharedEdit::OwnCopy));
@@ -706,15 +705,15 @@ struct Reproduction {
 
 std::function<CutSceneRecord(const CutSceneRecord&)> Frames(std::int16_t frames) {
   return [frames](const CutSceneRecord& r) {
-    return WithRecordField(r, RecordField::FrameCount, frames);
+    return WithRecordField(r, TableField::FrameCount, frames);
   };
 }
-std::function<CutSceneRecord(const CutSceneRecord&)> Value(RecordField field, std::int32_t value) {
+std::function<CutSceneRecord(const CutSceneRecord&)> Value(TableField field, std::int32_t value) {
   return [field, value](const CutSceneRecord& r) { return WithRecordField(r, field, value); };
 }
 std::function<CutSceneRecord(const CutSceneRecord&)> FirstFrameOffset(std::int32_t value) {
   return [value](const CutSceneRecord& r) {
-    return WithActorField(r, 0, ActorField::FrameOffset, value);
+    return WithActorField(r, 0, TableField::FrameOffset, value);
   };
 }
 CutSceneRecord ActorAdded(const CutSceneRecord& record) {
@@ -779,8 +778,8 @@ std::vector<Reproduction> Reproductions() {
        Concatenated(
            {Text(std::string("CUTS\0\0\0\0", 8)), Entries(Joined({4}, Repeated(360, 43))), Rec(0)}),
        1,
-       {{Value(RecordField::Value0, 100), SharedEdit::Together, Sharers{{}, false, {1}}, true},
-        {Value(RecordField::Value0, 100), SharedEdit::OwnCopy, Sharers{{}, false, {1}}}}},
+       {{Value(TableField::Value0, 100), SharedEdit::Together, Sharers{{}, false, {1}}, true},
+        {Value(TableField::Value0, 100), SharedEdit::OwnCopy, Sharers{{}, false, {1}}}}},
   };
 }
 
