@@ -228,7 +228,7 @@ CutSceneRecord WithRecordField(CutSceneRecord record, TableField field, std::int
 
 CutSceneRecord WithActorField(CutSceneRecord record, std::size_t index, TableField field,
                               std::int64_t value) {
-  // The field and the value are refused before the index, as for a record's own fields.
+  // The field and the value are checked before the index.
   std::vector<ActorEntry>& actors = record.actorEntries;
   ActorEntry actor = index < actors.size() ? actors[index] : ActorEntry{};
   SetField(actor, field, value);

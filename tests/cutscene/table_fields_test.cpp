@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace quindle {
@@ -105,6 +106,29 @@ TEST(TableFields, AnActorListHoldsAsManyEntriesAsItsCountLists) {
       EXPECT_EQ(checked.error().listed, each.listed);
     }
   }
+}
+
+// Each field reads and sets the model's member of its name, and only in its owner.
+TEST(TableFields, AFieldIsReadAndSetInItsOwnerAlone) {
+  CutSceneRecord record;
+  ActorEntry actor;
+  std::int64_t next = 1;
+  for (const FieldLayout& each : FieldsOf(FieldOwner::Record)) SetField(record, each.field, next++);
+  for (const FieldLayout& each : FieldsOf(FieldOwner::Actor)) SetField(actor, each.field, next++);
+  EXPECT_EQ(record, (CutSceneRecord{1, 2, {3, 4, 5, 6, 7}, {}}));
+  EXPECT_EQ(actor, (ActorEntry{8, 9, 10}));
+  EXPECT_EQ(FieldValue(record, TableField::Value3), record.soundTrack());
+  EXPECT_EQ(FieldValue(actor, TableField::ObjectSlot), 9);
+  const TableEntry entry{-9, 4294967295u};
+  EXPECT_EQ(FieldValue(entry, TableField::RecordOffset), -9);
+  EXPECT_EQ(FieldValue(entry, TableField::SecondWord), 4294967295);
+
+  EXPECT_THROW(SetField(record, TableField::ObjectSlot, 1), std::invalid_argument);
+  EXPECT_THROW(SetField(actor, TableField::FrameCount, 1), std::invalid_argument);
+  EXPECT_THROW(SetField(record, TableField::FrameCount, 32768), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(FieldValue(entry, TableField::FrameCount)), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(FieldValue(record, TableField::FileLength)),
+               std::invalid_argument);
 }
 
 // What a user types into a field is taken by the same rules as a document's numbers.
