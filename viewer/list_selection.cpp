@@ -7,10 +7,10 @@ void ListSelection::List(int rowCount, std::optional<int> selected) {
   selected_ = selected;
 }
 
-bool ListSelection::Select(int row) {
-  if (row < 0 || row >= rowCount_) return false;
-  selected_ = row;
-  return true;
+bool ListSelection::Select(std::optional<int> row) {
+  const bool listed = row && *row >= 0 && *row < rowCount_;
+  selected_ = listed ? row : std::nullopt;
+  return listed;
 }
 
 std::optional<int> ListSelection::RowForKey(ListKey key) const {

@@ -18,9 +18,10 @@ class ListSelection {
   int rowCount() const { return rowCount_; }
   std::optional<int> selected() const { return selected_; }
 
-  // The user selected row, by a click or by the list's own movement: false, and nothing changes,
-  // where the list has no such row.
-  bool Select(int row);
+  // The list's selection became row: the user selected it, by a click or by the list's own
+  // movement, or the program emptied the selection (none). A row that the list does not have
+  // counts as none. True where a row is selected then.
+  bool Select(std::optional<int> row);
 
   // A movement key in the list. Where no row is selected yet, the first such key selects the
   // first row, and End the last, so that the keyboard reaches every row of a fresh list (a list
@@ -30,8 +31,8 @@ class ListSelection {
   std::optional<int> RowForKey(ListKey key) const;
 
   // The user tried to take the selection away (a Ctrl+click or Ctrl+Space on the selected row):
-  // a selection is never emptied, and only the program lists rows anew without one. Gives the
-  // row that stays selected, which the front end shows selected again; none where none was.
+  // the user never empties a selection, only the program does. Gives the row that stays
+  // selected, which the front end shows selected again; none where none was.
   std::optional<int> Deselect() const { return selected_; }
 
  private:

@@ -107,34 +107,31 @@ const CutSceneTable& Quindle_Frm::ShownTable() const {
 Selection Quindle_Frm::SelectionNow() const {
   Selection selection;
   if (const std::optional<int> row = cutScenes_.selected()) selection.cutScene = *row + 1;
-  if (const std::optional<int> row = actors_.selected()) {
-    selection.actor = static_cast<std::size_t>(*row);
-  }
+  const std::optional<int> actor = actors_.selected();
+  if (selection.cutScene && actor) selection.actor = static_cast<std::size_t>(*actor);
   return selection;
 }
 
 void Quindle_Frm::CutSceneList_Click(std::optional<int> row) {
-  if (!row) {
-    if (const std::optional<int> kept = cutScenes_.Deselect()) {
-      frontEnd_.SelectRow(Control::CutSceneList, *kept);
-    }
-    return;
-  }
-  if (!cutScenes_.Select(*row)) return;
-  ShowCutScene(*row, std::nullopt, true);
+  if (cutScenes_.Select(row)) ShowCutScene(*row, std::nullopt, true);
   ShowEditState();
 }
 
 void Quindle_Frm::Actors_Click(std::optional<int> row) {
-  if (!row) {
-    if (const std::optional<int> kept = actors_.Deselect()) {
-      frontEnd_.SelectRow(Control::Actors, *kept);
-    }
-    return;
-  }
-  if (!actors_.Select(*row)) return;
-  ShowActor();
+  if (actors_.Select(row) && cutScenes_.selected()) ShowActor();
   ShowEditState();
+}
+
+void Quindle_Frm::CutSceneList_Deselect() {
+  if (const std::optional<int> kept = cutScenes_.Deselect()) {
+    frontEnd_.SelectRow(Control::CutSceneList, *kept);
+  }
+}
+
+void Quindle_Frm::Actors_Deselect() {
+  if (const std::optional<int> kept = actors_.Deselect()) {
+    frontEnd_.SelectRow(Control::Actors, *kept);
+  }
 }
 
 std::optional<int> Quindle_Frm::CutSceneList_KeyDown(ListKey key) const {

@@ -54,13 +54,18 @@ class Quindle_Frm {
   // Closes the table file; the scratch file stays.
   void Form_Unload();
 
-  // The user selected row row (from 0) of CutSceneList, by a click or by the list's own
-  // movement; none: the user tried to take the selection away, or the list's selection became
-  // empty. The selection is the logic's (ListSelection): a row that the list does not have
-  // changes nothing, and an emptied selection is shown again (FrontEnd::SelectRow).
+  // Row row (from 0) of CutSceneList was selected; none: the list's selection became empty, which
+  // only the program does (the user's attempts go to CutSceneList_Deselect): from then on no row
+  // is selected, and nothing else changes. A row that the list does not have counts as none.
   void CutSceneList_Click(std::optional<int> row);
-  // The same for a row of Actors.
+  // The same for a row of Actors, which shows nothing while no cut-scene is selected.
   void Actors_Click(std::optional<int> row);
+  // The user tried to take the selection of CutSceneList away (a Ctrl+click or Ctrl+Space on the
+  // selected row, or a list that the user emptied): a selection is never emptied by the user, and
+  // the logic shows the row selected again (FrontEnd::SelectRow).
+  void CutSceneList_Deselect();
+  // The same for Actors.
+  void Actors_Deselect();
   // A movement key pressed in CutSceneList: the row that it selects (ListSelection::RowForKey),
   // which the front end selects as if the user had, reporting it to CutSceneList_Click, instead
   // of moving by itself; none where the list moves by itself.

@@ -106,25 +106,18 @@ TEST_F(Browsing, ActorCaptionsStayUntilAnActorIsSelected) {
   EXPECT_EQ(caption(Control::FrameOffset), " FrameOffset 300");
 }
 
-// A selection that the user tried to take away, or that a list says became empty, stays: the
-// logic shows its row selected again and changes nothing else. An actor without a selected
-// cut-scene gives nothing.
-TEST_F(Browsing, AnEmptiedSelectionIsShownAgainAndChangesNothingElse) {
+// A selection that became empty changes nothing, and an actor without a selected cut-scene
+// gives nothing.
+TEST_F(Browsing, AnEmptiedSelectionChangesNothing) {
   Open(false);
-  const std::vector<std::string> callsAfterStartUp = fixture_.frontEnd.calls();
-  fixture_.logic.Actors_Click(0);
-  fixture_.logic.CutSceneList_Click(std::nullopt);  // no row is selected, none to show again
-  EXPECT_EQ(fixture_.frontEnd.calls(), callsAfterStartUp);
-
   fixture_.logic.CutSceneList_Click(0);
   fixture_.logic.Actors_Click(0);
-  std::vector<std::string> calls = fixture_.frontEnd.calls();
+  const std::vector<std::string> callsBefore = fixture_.frontEnd.calls();
+
   fixture_.logic.Actors_Click(std::nullopt);
   fixture_.logic.CutSceneList_Click(std::nullopt);
-  calls.insert(calls.end(), {"SelectRow Actors", "SelectRow CutSceneList"});
-  EXPECT_EQ(fixture_.frontEnd.calls(), calls);
-  EXPECT_EQ(fixture_.frontEnd.selected(Control::CutSceneList), 0);
-  EXPECT_EQ(fixture_.frontEnd.selected(Control::Actors), 0);
+  fixture_.logic.Actors_Click(1);
+  EXPECT_EQ(fixture_.frontEnd.calls(), callsBefore);
   EXPECT_EQ(caption(Control::NumItems), " 3 items");
   EXPECT_EQ(actors(), (Rows{"Lara5", "None", "Last5"}));
   EXPECT_EQ(caption(Control::NumMeshes), " 2");
@@ -134,7 +127,7 @@ TEST_F(Browsing, AnEmptiedSelectionIsShownAgainAndChangesNothingElse) {
   EXPECT_EQ(caption(Control::NumMeshes), " 4");
 }
 
-// A row that no list has, which no front end should forward, changes nothing.
+// A row that no list has, which no front end should forward, is taken as no selection.
 TEST_F(Browsing, RowsOutsideTheListsChangeNothing) {
   Open(true);  // 30 rows
   fixture_.logic.CutSceneList_Click(0);
@@ -142,8 +135,8 @@ TEST_F(Browsing, RowsOutsideTheListsChangeNothing) {
   for (const int row : {-1, 3, 1000}) fixture_.logic.Actors_Click(row);
   for (const int row : {-1, 30, 43}) fixture_.logic.CutSceneList_Click(row);
   EXPECT_EQ(fixture_.frontEnd.calls(), callsBefore);
-  fixture_.logic.Actors_Click(0);  // of cut-scene 1, whose row stays selected
-  EXPECT_EQ(caption(Control::NumMeshes), " 2");
+  fixture_.logic.Actors_Click(0);  // CutSceneList has no selected row now
+  EXPECT_EQ(fixture_.frontEnd.calls(), callsBefore);
 }
 
 TEST_F(Browsing, PackageActorsAreNamedFromVersion4) {

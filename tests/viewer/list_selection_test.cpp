@@ -1,5 +1,6 @@
 // The rules of a list's selection, once for every front end: the first movement key of a list
-// without a selection, a selection that is never emptied, and rows that the list does not have.
+// without a selection, a selection that the user never empties, and rows that the list does not
+// have.
 
 #include "viewer/list_selection.h"
 
@@ -48,25 +49,27 @@ TEST(ListSelection, TheFirstMovementKeySelectsTheFirstRowAndEndTheLast) {
   }
 }
 
-TEST(ListSelection, ASelectionIsNeverEmptiedAndRowsOutsideTheListChangeNothing) {
+TEST(ListSelection, TheUserNeverEmptiesASelectionAndARowOutsideTheListCountsAsNone) {
   ListSelection list;
   list.List(3);
   EXPECT_EQ(list.Deselect(), std::nullopt);  // nothing selected, nothing to show again
-  for (const int outside : {-1, 3, 100}) EXPECT_FALSE(list.Select(outside)) << outside;
-  EXPECT_EQ(list.selected(), std::nullopt);
-
   ASSERT_TRUE(list.Select(1));
   EXPECT_EQ(list.Deselect(), std::optional<int>(1));
   EXPECT_EQ(list.selected(), std::optional<int>(1));
-  for (const int outside : {-1, 3}) EXPECT_FALSE(list.Select(outside)) << outside;
+  EXPECT_TRUE(list.Select(1));  // selected again
   EXPECT_EQ(list.selected(), std::optional<int>(1));
-  EXPECT_TRUE(list.Select(1));  // selected again: shown again
-  EXPECT_TRUE(list.Select(2));
-  EXPECT_EQ(list.selected(), std::optional<int>(2));
+  for (const std::optional<int> none : {std::optional<int>(), std::optional<int>(-1),
+                                        std::optional<int>(3), std::optional<int>(100)}) {
+    ASSERT_TRUE(list.Select(2));
+    EXPECT_FALSE(list.Select(none));
+    EXPECT_EQ(list.selected(), std::nullopt) << none.value_or(-2);
+    EXPECT_EQ(list.RowForKey(ListKey::Down), std::optional<int>(0)) << none.value_or(-2);
+  }
 }
 
 // The window's lists follow the rules: from a fresh list, a list of actors anew after each
-// cut-scene, and after an edit, which shows its rows with the edited actor selected.
+// cut-scene, after an edit, which shows its rows with the edited actor selected, and after the
+// user's attempts to take a selection away.
 TEST(ListSelection, TheWindowsListsKeepTheirSelectionsByTheRules) {
   ViewerFixture fixture;
   fixture.logic.AllowEditing(fixture.frontEnd);
@@ -93,10 +96,27 @@ TEST(ListSelection, TheWindowsListsKeepTheirSelectionsByTheRules) {
   logic.EditMenu_Click(EditCommand::AddActor);
   EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), std::optional<int>(1));
   EXPECT_EQ(logic.selectedRow(Control::Actors), std::optional<int>(1));
-  logic.Actors_Click(std::nullopt);
-  EXPECT_EQ(fixture.frontEnd.calls().back(), "SelectRow Actors");
-  EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), std::optional<int>(1));
-  EXPECT_EQ(logic.selectedRow(Control::CutSceneList), std::optional<int>(43));
+
+  // The user's attempts to take a selection away are shown selected again, and change nothing.
+  logic.CutSceneList_Click(0);
+  logic.Actors_Click(2);
+  std::vector<std::string> calls = fixture.frontEnd.calls();
+  logic.Actors_Deselect();
+  logic.CutSceneList_Deselect();
+  calls.insert(calls.end(), {"SelectRow Actors", "SelectRow CutSceneList"});
+  EXPECT_EQ(fixture.frontEnd.calls(), calls);
+  EXPECT_EQ(fixture.frontEnd.selected(Control::CutSceneList), std::optional<int>(0));
+  EXPECT_EQ(fixture.frontEnd.selected(Control::Actors), std::optional<int>(2));
+  EXPECT_EQ(logic.selectedRow(Control::CutSceneList), std::optional<int>(0));
+  EXPECT_EQ(logic.selectedRow(Control::Actors), std::optional<int>(2));
+  EXPECT_TRUE(fixture.frontEnd.commandEnabled(EditCommand::MoveActorUp));
+  // Emptied by the program, a selection is none; the attempt then has nothing to show again.
+  logic.CutSceneList_Click(std::nullopt);
+  EXPECT_FALSE(fixture.frontEnd.commandEnabled(EditCommand::EditActor));
+  calls = fixture.frontEnd.calls();
+  logic.CutSceneList_Deselect();
+  EXPECT_EQ(fixture.frontEnd.calls(), calls);
+  EXPECT_EQ(logic.CutSceneList_KeyDown(ListKey::End), std::optional<int>(43));
 
   // Closed, the window's lists have no rows to select.
   fixture.frontEnd.AnswerClose(CloseAnswer::Discard);
