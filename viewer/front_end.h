@@ -14,11 +14,12 @@ namespace quindle {
 // draws the controls of kWindowLayout in its own toolkit and forwards its events to the logic's
 // handlers: the window's closing to Form_Unload, a press of SaveOrvane5 to SaveOrvane5_Click, and
 // what the user does in a list. The selection is the logic's, and the front end keeps none of its
-// own: each row that the user selects goes to CutSceneList_Click or Actors_Click, and an attempt
-// to take the selection away (or a selection that became empty) with none, after which the logic
-// shows the row that stays selected (SelectRow); each movement key (ListKey) goes first to
-// CutSceneList_KeyDown or Actors_KeyDown, and where they name a row, the list selects that row as
-// the user's choice instead of moving by itself.
+// own: each row that the user selects goes to CutSceneList_Click or Actors_Click (a selection
+// that the program emptied with none); the user's attempt to take a selection away goes to
+// CutSceneList_Deselect or Actors_Deselect, after which the logic shows the row that stays
+// selected (SelectRow); and each movement key (ListKey) goes first to CutSceneList_KeyDown or
+// Actors_KeyDown, and where they name a row, the list selects that row as the user's choice
+// instead of moving by itself.
 //
 // Texts are single-byte texts (Windows-1252), which the front end turns into its toolkit's
 // characters; paths are paths of the system, so that any file name the user picks works.

@@ -85,7 +85,7 @@ LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& g
     controller_ = std::make_unique<EditingController>(
         frontEnd_, *editing_, *table_, tableFilePath_, openedStamp, gameVersion_, *objectNames_,
         [this](int number, std::optional<std::size_t> actor) {
-          ShowCutScene(number - 1, actor, false);
+          ShowCutScene(number - 1, actor, Showing::Edited);
         });
   }
   ShowEditState();
@@ -113,7 +113,7 @@ Selection Quindle_Frm::SelectionNow() const {
 }
 
 void Quindle_Frm::CutSceneList_Click(std::optional<int> row) {
-  if (cutScenes_.Select(row)) ShowCutScene(*row, std::nullopt, true);
+  if (cutScenes_.Select(row)) ShowCutScene(*row, std::nullopt, Showing::Picked);
   ShowEditState();
 }
 
@@ -144,9 +144,9 @@ std::optional<int> Quindle_Frm::selectedRow(Control list) const {
   return (list == Control::CutSceneList ? cutScenes_ : actors_).selected();
 }
 
-void Quindle_Frm::ShowCutScene(int row, std::optional<std::size_t> actor, bool picked) {
+void Quindle_Frm::ShowCutScene(int row, std::optional<std::size_t> actor, Showing showing) {
   const CutSceneTable& table = ShownTable();
-  if (!picked) {
+  if (showing == Showing::Edited) {
     // An edit may change the cut-scene's own row: "Empty" or not.
     std::vector<std::string> rows;
     for (int each = 1; each <= table.recordCount; ++each) rows.push_back(CutSceneRow(table, each));
@@ -165,16 +165,13 @@ void Quindle_Frm::ShowCutScene(int row, std::optional<std::size_t> actor, bool p
   if (actor && *actor >= actorRows.size()) actor.reset();
   const std::optional<int> actorRow =
       actor ? std::optional<int>(static_cast<int>(*actor)) : std::nullopt;
-  if (picked) {
+  if (showing == Showing::Picked) {
     frontEnd_.SetRows(Control::Actors, actorRows);
   } else {
     editing_->ShowRows(Control::Actors, actorRows, actorRow);
   }
   actors_.List(static_cast<int>(actorRows.size()), actorRow);
-  if (actor) {
-    frontEnd_.SetCaption(Control::NumMeshes, view.actors[*actor].numMeshes);
-    frontEnd_.SetCaption(Control::FrameOffset, view.actors[*actor].frameOffset);
-  }
+  if (actorRow) ShowActor();
 }
 
 void Quindle_Frm::ShowActor() {

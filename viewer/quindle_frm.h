@@ -109,11 +109,14 @@ class Quindle_Frm {
   const CutSceneTable& ShownTable() const;
   // The selection as the editing commands take it.
   Selection SelectionNow() const;
-  // Shows the cut-scene of CutSceneList's row row: its captions and its actors, and actor's
-  // captions where one is given (none: no actor selected). picked: the user picked it, and
-  // Actors is a list anew; otherwise an edit changed it, and both lists show their changed rows
-  // where they were, row and actor selected.
-  void ShowCutScene(int row, std::optional<std::size_t> actor, bool picked);
+  // How a cut-scene comes to show: the user picked it, and Actors is a list anew; or an edit
+  // changed it, and both lists show their changed rows where they were, with the cut-scene and
+  // the actor given selected.
+  enum class Showing { Picked, Edited };
+  // Shows the cut-scene of CutSceneList's row row, the one way for a click and an edit: its
+  // captions and its actors, and the captions of the actor at index actor where one is given
+  // (none: no actor selected).
+  void ShowCutScene(int row, std::optional<std::size_t> actor, Showing showing);
   // Shows the captions of the selected actor.
   void ShowActor();
   // The title's mark of unsaved changes and which commands apply now.
