@@ -109,8 +109,23 @@ QtWindow::QtWindow(QtFileDialog& fileDialog, QtMessageBoxes& messages, QWidget* 
       });
 
   for (const Control list : {Control::CutSceneList, Control::Actors}) {
-    connect(static_cast<QListWidget*>(widget(list)), &QListWidget::itemSelectionChanged, this,
+    auto* rows = static_cast<SelectionList*>(widget(list));
+    connect(rows, &QListWidget::itemSelectionChanged, this,
             [this, list] { ForwardSelection(list); });
+    rows->SetSelectionRules(
+        [this, list](ListKey key) -> std::optional<int> {
+          if (logic_ == nullptr) return std::nullopt;
+          return list == Control::CutSceneList ? logic_->CutSceneList_KeyDown(key)
+                                               : logic_->Actors_KeyDown(key);
+        },
+        [this, list] {
+          if (logic_ == nullptr) return;
+          if (list == Control::CutSceneList) {
+            logic_->CutSceneList_Deselect();
+          } else {
+            logic_->Actors_Deselect();
+          }
+        });
   }
   connect(static_cast<QPushButton*>(widget(Control::SaveOrvane5)), &QPushButton::clicked, this,
           [this] {
@@ -192,6 +207,13 @@ void QtWindow::ForwardSelection(Control list) {
   } else {
     logic_->Actors_Click(row);
   }
+}
+
+void QtWindow::SelectRow(Control list, int row) {
+  auto* listWidget = static_cast<QListWidget*>(widget(list));
+  const QSignalBlocker quiet(listWidget);
+  listWidget->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  listWidget->scrollToItem(listWidget->item(row));
 }
 
 void QtWindow::SetRows(Control list, const std::vector<std::string>& rows) {

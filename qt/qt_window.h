@@ -23,8 +23,8 @@ class Quindle_Frm;
 
 // The window in Qt: the controls of kWindowLayout as Qt widgets, each named after its control
 // (findChild<QListWidget*>("CutSceneList")), with the window's font and icon. It draws what the
-// window's logic asks for and forwards the user's selections, the button's presses and the
-// window's closing to the logic's handlers.
+// window's logic asks for and forwards the user's selections and movement keys in the lists, the
+// button's presses and the window's closing to the logic's handlers.
 //
 // Editing adds nothing that shows before it is used: the commands of kEditCommands are actions
 // named after them, with their keys, in the context menu of each list (right button, the Menu
@@ -46,6 +46,7 @@ class QtWindow final : public QWidget, public FrontEnd, public EditingFrontEnd {
   QAction* action(EditCommand command) const;
 
   void SetRows(Control list, const std::vector<std::string>& rows) override;
+  void SelectRow(Control list, int row) override;
   void SetCaption(Control control, std::string_view caption) override;
   void EnableAndShow(Control button) override;
   std::optional<std::filesystem::path> AskForFile(

@@ -11,17 +11,22 @@
 namespace quindle {
 namespace {
 
-bool IsMovementKey(int key) {
+std::optional<ListKey> ListKeyOf(int key) {
   switch (key) {
     case Qt::Key_Up:
+      return ListKey::Up;
     case Qt::Key_Down:
+      return ListKey::Down;
     case Qt::Key_PageUp:
+      return ListKey::PageUp;
     case Qt::Key_PageDown:
+      return ListKey::PageDown;
     case Qt::Key_Home:
+      return ListKey::Home;
     case Qt::Key_End:
-      return true;
+      return ListKey::End;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
@@ -38,13 +43,13 @@ void SelectionList::keyPressEvent(QKeyEvent* event) {
     openMenu_(KeyboardMenuPoint());
     return;
   }
-  // Qt moves on from the row that has the keyboard cursor even when it is not selected, so the
-  // first Down would skip row 0 and Home or Up would select nothing at all.
-  if (selectedItems().isEmpty() && count() > 0 && IsMovementKey(event->key())) {
-    setCurrentRow(event->key() == Qt::Key_End ? count() - 1 : 0,
-                  QItemSelectionModel::ClearAndSelect);
-    event->accept();
-    return;
+  // Selected so, the row reaches the logic as any selection by the user does.
+  if (const std::optional<ListKey> key = ListKeyOf(event->key()); key && rowForKey_) {
+    if (const std::optional<int> row = rowForKey_(*key)) {
+      setCurrentRow(*row, QItemSelectionModel::ClearAndSelect);
+      event->accept();
+      return;
+    }
   }
   QListWidget::keyPressEvent(event);
 }
@@ -98,8 +103,12 @@ bool SelectionList::viewportEvent(QEvent* event) {
 QItemSelectionModel::SelectionFlags SelectionList::selectionCommand(const QModelIndex& index,
                                                                     const QEvent* event) const {
   const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
-  // Qt deselects the selected row on Ctrl+click and Ctrl+Space.
-  if (command.testFlag(QItemSelectionModel::Deselect)) return QItemSelectionModel::NoUpdate;
+  // Qt deselects the selected row on Ctrl+click and Ctrl+Space; the logic shows what stays
+  // selected instead.
+  if (command.testFlag(QItemSelectionModel::Deselect) && deselect_) {
+    deselect_();
+    return QItemSelectionModel::NoUpdate;
+  }
   return command;
 }
 

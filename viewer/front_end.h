@@ -13,9 +13,13 @@ namespace quindle {
 // What the window's logic (Quindle_Frm) asks of a front end, and all that it asks. A front end
 // draws the controls of kWindowLayout in its own toolkit and forwards its events to the logic's
 // handlers: the window's closing to Form_Unload, a press of SaveOrvane5 to SaveOrvane5_Click, and
-// each change of a list's selection to CutSceneList_Click or Actors_Click with the selected row,
-// or with none where the selection became empty. The logic asks nothing back, so the selection
-// reaches it only that way.
+// what the user does in a list. The selection is the logic's, and the front end keeps none of its
+// own: each row that the user selects goes to CutSceneList_Click or Actors_Click (a selection
+// that the program emptied with none); the user's attempt to take a selection away goes to
+// CutSceneList_Deselect or Actors_Deselect, after which the logic shows the row that stays
+// selected (SelectRow); and each movement key (ListKey) goes first to CutSceneList_KeyDown or
+// Actors_KeyDown, and where they name a row, the list selects that row as the user's choice
+// instead of moving by itself.
 //
 // Texts are single-byte texts (Windows-1252), which the front end turns into its toolkit's
 // characters; paths are paths of the system, so that any file name the user picks works.
@@ -26,6 +30,10 @@ class FrontEnd {
   // Replaces all rows of a list (CutSceneList or Actors) by rows, in this order, with no row
   // selected. Setting rows is no selection by the user: it forwards no event.
   virtual void SetRows(Control list, const std::vector<std::string>& rows) = 0;
+
+  // Selects row row of a list (CutSceneList or Actors) as the logic holds it selected, and brings
+  // it into view. Forwards no event.
+  virtual void SelectRow(Control list, int row) = 0;
 
   // Sets the caption of a label.
   virtual void SetCaption(Control control, std::string_view caption) = 0;

@@ -114,17 +114,22 @@ ControlClass ClassOf(ControlKind kind) {
   return {L"STATIC", 0, 0};
 }
 
-bool IsMovementKey(WPARAM key) {
+std::optional<ListKey> ListKeyOf(WPARAM key) {
   switch (key) {
     case VK_UP:
+      return ListKey::Up;
     case VK_DOWN:
+      return ListKey::Down;
     case VK_PRIOR:
+      return ListKey::PageUp;
     case VK_NEXT:
+      return ListKey::PageDown;
     case VK_HOME:
+      return ListKey::Home;
     case VK_END:
-      return true;
+      return ListKey::End;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
@@ -193,12 +198,12 @@ class Win32Window::Procedures {
     return self->Handle(window, message, wParam, lParam);
   }
 
-  // While a list has no selected row, a movement key selects the first row, or End the last;
-  // Windows would move on from the row with the keyboard cursor instead, skipping row 0. The
-  // list moves there itself, taking the key as Home or End with its keyboard cursor on that
-  // row (where a list without a selection selects the cursor's row, whatever the key), so that
-  // it keeps its focus rectangle in step (a row selected from outside kept the rectangle after
-  // the focus left), and tells the window of the new selection as for any key.
+  // A movement key selects the row that the logic names for it, where it names one
+  // (ListSelection::RowForKey): the first row or the last. The list moves there itself, taking
+  // the key as Home or End with its keyboard cursor on that row (where a list without a
+  // selection selects the cursor's row, whatever the key), so that it keeps its focus rectangle
+  // in step (a row selected from outside kept the rectangle after the focus left), and tells the
+  // window of the new selection as for any key.
   //
   // A tooltip shows the whole text of a row cut short; moved to another row, the mouse takes the
   // tooltip of the row it left away, so that the next one asks for its own text.
@@ -213,12 +218,14 @@ class Win32Window::Procedures {
         ::SendMessageW(self->tooltip_, TTM_POP, 0, 0);
       }
     }
-    if (message == WM_KEYDOWN && IsMovementKey(wParam) &&
-        ::SendMessageW(list, LB_GETCURSEL, 0, 0) == LB_ERR) {
-      const bool last = wParam == VK_END;
-      const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-      ::SendMessageW(list, LB_SETCARETINDEX, last && count > 0 ? count - 1 : 0, FALSE);
-      return ::DefSubclassProc(list, message, last ? VK_END : VK_HOME, lParam);
+    const std::optional<ListKey> key = message == WM_KEYDOWN ? ListKeyOf(wParam) : std::nullopt;
+    if (auto* self = reinterpret_cast<Win32Window*>(windowData); key && self->logic_ != nullptr) {
+      const bool cutScenes = self->ControlOf(list) == Control::CutSceneList;
+      if (const std::optional<int> row = cutScenes ? self->logic_->CutSceneList_KeyDown(*key)
+                                                   : self->logic_->Actors_KeyDown(*key)) {
+        ::SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(*row), FALSE);
+        return ::DefSubclassProc(list, message, *row == 0 ? VK_HOME : VK_END, lParam);
+      }
     }
     return ::DefSubclassProc(list, message, wParam, lParam);
   }
@@ -445,20 +452,23 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
 }
 
 void Win32Window::ForwardSelection(Control list) {
-  HWND listWindow = control(list);
-  const LRESULT selected = ::SendMessageW(listWindow, LB_GETCURSEL, 0, 0);
-  std::optional<int>& shown = selectedRows_[static_cast<std::size_t>(list)];
+  if (logic_ == nullptr) return;
+  const LRESULT selected = ::SendMessageW(control(list), LB_GETCURSEL, 0, 0);
+  const bool cutScenes = list == Control::CutSceneList;
   if (selected == LB_ERR) {
-    if (shown) ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(*shown), 0);
+    if (cutScenes) {
+      logic_->CutSceneList_Deselect();
+    } else {
+      logic_->Actors_Deselect();
+    }
     return;
   }
-  if (shown == selected) return;
-  shown = static_cast<int>(selected);
-  if (logic_ == nullptr) return;
-  if (list == Control::CutSceneList) {
-    logic_->CutSceneList_Click(shown);
+  const int row = static_cast<int>(selected);
+  if (logic_->selectedRow(list) == row) return;
+  if (cutScenes) {
+    logic_->CutSceneList_Click(row);
   } else {
-    logic_->Actors_Click(shown);
+    logic_->Actors_Click(row);
   }
 }
 
@@ -482,7 +492,10 @@ void Win32Window::SetRows(Control list, const std::vector<std::string>& rows) {
   }
   ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(listWindow, nullptr, TRUE);
-  selectedRows_[static_cast<std::size_t>(list)].reset();
+}
+
+void Win32Window::SelectRow(Control list, int row) {
+  ::SendMessageW(control(list), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
 void Win32Window::SetCaption(Control control, std::string_view caption) {

@@ -26,9 +26,9 @@ class Quindle_Frm;
 // so that the dialog keys (Tab, Enter, Space) work across both frames; the frames lie below the
 // controls they hold.
 //
-// The keyboard works as in the Qt window: Tab moves through the controls of FocusOrder(); in a
-// list with no selected row, the first arrow, Page or Home key selects the first row and End the
-// last; a selection is never emptied; Enter and Space press the focused button. A row too long
+// The keyboard works as in the Qt window: Tab moves through the controls of FocusOrder(); the
+// lists' selections follow the logic's rules (ListSelection) for the movement keys and for the
+// user's attempts to empty them; Enter and Space press the focused button. A row too long
 // for its list shows cut short, with its whole text as its tooltip.
 class Win32Window final : public FrontEnd {
  public:
@@ -52,6 +52,7 @@ class Win32Window final : public FrontEnd {
   int dotsPerInch() const { return dotsPerInch_; }
 
   void SetRows(Control list, const std::vector<std::string>& rows) override;
+  void SelectRow(Control list, int row) override;
   void SetCaption(Control control, std::string_view caption) override;
   void EnableAndShow(Control button) override;
   std::optional<std::filesystem::path> AskForFile(
@@ -77,8 +78,10 @@ class Win32Window final : public FrontEnd {
   Control ControlOf(WindowHandle window) const;
   // Places every control and sizes the window for dotsPerInch, in a font of that scale.
   void LayOut(int dotsPerInch);
-  // The user changed the selection of list; forwards it unless it is the row already selected,
-  // and puts the row back where the selection became empty.
+  // The user changed the selection of list. A list box tells of a row selected again, and of a
+  // selection that the user emptied (a Ctrl+click on the selected row), as of any change: a row
+  // goes to the logic where it is not the one selected already, an emptied selection as an
+  // attempt to take it away.
   void ForwardSelection(Control list);
   // The window whose dialogs are owned by it: the window while it shows, else none.
   WindowHandle DialogOwner() const;
@@ -91,8 +94,6 @@ class Win32Window final : public FrontEnd {
   Quindle_Frm* logic_ = nullptr;
   WindowHandle window_ = nullptr;
   std::array<WindowHandle, kWindowLayout.size()> controls_{};
-  // The row that each list shows selected, as forwarded to the logic.
-  std::array<std::optional<int>, kWindowLayout.size()> selectedRows_{};
   FontHandle font_ = nullptr;        // of every control but the button
   FontHandle buttonFont_ = nullptr;  // of the button
   int dotsPerInch_ = kBaseDotsPerInch;

@@ -26,6 +26,14 @@ void RecordingFrontEnd::SetRows(Control list, const std::vector<std::string>& ro
   selected_[list] = std::nullopt;
 }
 
+void RecordingFrontEnd::SelectRow(Control list, int row) {
+  calls_.push_back("SelectRow " + NameOf(list));
+  ASSERT_EQ(LayoutOf(list).kind, ControlKind::List) << NameOf(list);
+  ASSERT_GE(row, 0);
+  ASSERT_LT(static_cast<std::size_t>(row), rows_.at(list).size()) << NameOf(list);
+  selected_[list] = row;
+}
+
 void RecordingFrontEnd::SetCaption(Control control, std::string_view caption) {
   calls_.push_back("SetCaption " + NameOf(control));
   captions_[control] = std::string(caption);

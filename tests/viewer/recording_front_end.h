@@ -61,12 +61,12 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   bool shown(Control control) const { return shown_.at(control); }
   bool enabled(Control control) const { return enabled_.at(control); }
 
-  // What was asked, in order: "SetRows CutSceneList", "SetCaption NumItems", "EnableAndShow
-  // SaveOrvane5", "AskForFile", "ShowMessage Quindle", "ShowWindow".
+  // What was asked, in order: "SetRows CutSceneList", "SelectRow Actors", "SetCaption NumItems",
+  // "EnableAndShow SaveOrvane5", "AskForFile", "ShowMessage Quindle", "ShowWindow".
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<Dialog>& dialogs() const { return dialogs_; }
   const std::vector<Message>& messages() const { return messages_; }
-  // The selected row of a list as the editing showed it last; none where none is.
+  // The selected row of a list as the logic showed it last; none where none is.
   std::optional<int> selected(Control list) const;
   bool commandEnabled(EditCommand command) const;
   const std::vector<EditForm>& forms() const { return forms_; }
@@ -76,6 +76,7 @@ class RecordingFrontEnd final : public FrontEnd, public EditingFrontEnd {
   const std::vector<Dialog>& saveDialogs() const { return saveDialogs_; }
 
   void SetRows(Control list, const std::vector<std::string>& rows) override;
+  void SelectRow(Control list, int row) override;
   void SetCaption(Control control, std::string_view caption) override;
   void EnableAndShow(Control button) override;
   std::optional<std::filesystem::path> AskForFile(
