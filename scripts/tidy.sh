@@ -24,17 +24,16 @@ awk '
   /^[][]$/ { next }
   { entry = entry $0 "\n" }
   END { print "\n]" }' build/default/compile_commands.json >build/default/tidy/compile_commands.json
-# The sources this build compiles: the other platform's sources are left to its own build.
-# Sources that the build compiles together as one unity file are checked one by one, each with
-# the flags that clang-tidy takes from its target's other sources.
+# The sources this build compiles: the other platform's sources are left to its own build. Sources
+# that the build compiles together in a unity file are checked in it, as they are compiled.
 compiled=$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/default/tidy/compile_commands.json)
-unity_files=$(grep '/Unity/unity_[^/]*$' <<<"$compiled" || true)
-if [ -n "$unity_files" ]; then
-  compiled+=$'\n'$(xargs -d '\n' sed -n 's/^#include "\(.*\)"$/\1/p' <<<"$unity_files")
-fi
-git ls-files -- '*.cpp' | while read -r file; do
-  if grep -qxF "$PWD/$file" <<<"$compiled"; then printf '%s\0' "$file"; fi
-done |
+# The unity files, the longest to check, go first, so that no core is left with one at the end.
+{
+  grep '/Unity/unity_[^/]*$' <<<"$compiled" | tr '\n' '\0'
+  git ls-files -- '*.cpp' | while read -r file; do
+    if grep -qxF "$PWD/$file" <<<"$compiled"; then printf '%s\0' "$file"; fi
+  done
+} |
   xargs -0 -P "$(nproc)" -n 4 clang-tidy -p build/default/tidy --quiet 2>/dev/null |
   tee build/default/tidy.txt
 # A source that clang-tidy cannot compile is a finding too.

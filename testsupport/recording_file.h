@@ -40,7 +40,8 @@ class RecordingFile final : public RandomAccessFile {
     return file_.ReadAt(offset, out);
   }
 
-  const std::vector<Read>& reads() const { return reads_; }
+  using Reads = std::vector<Read>;
+  const Reads& reads() const { return reads_; }
 
  private:
   MemoryFile file_;

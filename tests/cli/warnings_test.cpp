@@ -118,17 +118,17 @@ TEST_F(WarningsTest, CheckEndsWithZeroForNothingOneForFindingsAndTwoForAFailure)
   for (const auto& each : cases) {
     SCOPED_TRACE(each.file.filename().string());
     const CutseqRun text = RunCutseq({"check", each.file.string()});
-    const CutseqRun json = RunCutseq({"check", each.file.string(), "--json"});
+    const CutseqRun asJson = RunCutseq({"check", each.file.string(), "--json"});
     EXPECT_EQ(text.exitCode, each.exitCode) << text.err;
-    EXPECT_EQ(json.exitCode, each.exitCode) << json.err;
+    EXPECT_EQ(asJson.exitCode, each.exitCode) << asJson.err;
     if (each.exitCode == 2) {
-      EXPECT_EQ(text.out + json.out, "");
+      EXPECT_EQ(text.out + asJson.out, "");
       EXPECT_EQ(Lines(text.err).size(), 1u);
-      EXPECT_EQ(json.err, text.err);
+      EXPECT_EQ(asJson.err, text.err);
       continue;
     }
     // The JSON holds the text's lines, without the file's name before each.
-    const auto document = nlohmann::json::parse(json.out);
+    const auto document = nlohmann::json::parse(asJson.out);
     EXPECT_EQ(document.at("file"), each.file.string());
     std::vector<std::string> expected;
     for (const std::string& line : Lines(text.out)) {

@@ -22,7 +22,7 @@ using testing::WithDeclaredSize;
 using testing::WriteFileBytes;
 
 // A table with the header "CUTSEQ01" and one record, cut-scene 2's: 3 actors, 40 frames.
-Bytes SmallTable() {
+Bytes ThreeActorTable() {
   CutSceneRecord record;
   record.actorCount = 3;
   record.frameCount = 40;
@@ -37,7 +37,7 @@ std::unique_ptr<RandomAccessFile> InMemory(const Bytes& bytes) {
 }
 
 TEST(ReadCutSceneFile, ThePlainTableIsReadWhereItLies) {
-  const Bytes table = SmallTable();
+  const Bytes table = ThreeActorTable();
   bool askedForAScratchFile = false;
   auto file = ReadCutSceneFile("/x/cutseq.bin", InMemory(table), [&] {
     askedForAScratchFile = true;
@@ -57,7 +57,7 @@ TEST(ReadCutSceneFile, ThePlainTableIsReadWhereItLies) {
 }
 
 TEST(ReadCutSceneFile, APackageIsUnpackedIntoMemoryWithoutAScratchPlace) {
-  const Bytes table = SmallTable();
+  const Bytes table = ThreeActorTable();
   auto file = ReadCutSceneFile(
       "/x/cutseq.pak",
       InMemory(WithDeclaredSize(PackageOf(table), static_cast<std::int32_t>(table.size() + 10))));
@@ -77,7 +77,7 @@ TEST(ReadCutSceneFile, APackageGoesToTheScratchFileAndIsReadFromThere) {
   TempDir dir;
   fs::path scratch = dir / "CutSeq.bin.tmp";
   WriteFileBytes(scratch, std::string(5000, 'x'));
-  const Bytes table = SmallTable();
+  const Bytes table = ThreeActorTable();
   auto file = ReadCutSceneFile("cutseq.pak", InMemory(PackageOf(table)), [&] { return scratch; });
   ASSERT_TRUE(file);
   EXPECT_EQ(ReadFileBytes(scratch), std::string(table.begin(), table.end()));
@@ -91,7 +91,7 @@ TEST(ReadCutSceneFile, APackageGoesToTheScratchFileAndIsReadFromThere) {
 TEST(ReadCutSceneFile, TheScratchFileOfALargeDeclaredSizeKeepsItsZerosAsHoles) {
   TempDir dir;
   fs::path scratch = dir / "CutSeq.bin.tmp";
-  const Bytes table = SmallTable();
+  const Bytes table = ThreeActorTable();
   constexpr std::int32_t kDeclared = std::int32_t{256} << 20;
   auto file =
       ReadCutSceneFile("cutseq.pak", InMemory(WithDeclaredSize(PackageOf(table), kDeclared)),
@@ -128,7 +128,7 @@ TEST(ReadCutSceneFile, EachFailureNamesTheFileOnce) {
        "/in/cutseq.bin: cut-scene 4 has a negative record offset (-9)"},
       {"negative offset in a package", "/in/cutseq.pak", PackageOf(negativeTable), true, false,
        "/in/cutseq.pak: cut-scene 4 has a negative record offset (-9)"},
-      {"scratch file below a file", "/in/cutseq.pak", PackageOf(SmallTable()), false, true,
+      {"scratch file below a file", "/in/cutseq.pak", PackageOf(ThreeActorTable()), false, true,
        "cannot write " + blockedScratch.string() + ": "},
   };
   for (const Case& c : cases) {

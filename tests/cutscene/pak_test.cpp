@@ -142,15 +142,14 @@ TEST(UnpackPak, PackagesThatGiveNoBufferSayWhy) {
 }
 
 TEST(UnpackPak, ReadsTheSizeOnceAndTheStreamOnce) {
-  using Reads = std::vector<RecordingFile::Read>;
   const Bytes packed = testing::PackageOf(SmallTable(), 9);
   const RecordingFile package(packed);
   ASSERT_TRUE(UnpackPak(package));
-  EXPECT_EQ(package.reads(), (Reads{{0, 4}, {4, packed.size() - 4}}));
+  EXPECT_EQ(package.reads(), (RecordingFile::Reads{{0, 4}, {4, packed.size() - 4}}));
 
   const RecordingFile emptyTable(WithDeclaredSize(packed, 0));
   ASSERT_FALSE(UnpackPak(emptyTable));
-  EXPECT_EQ(emptyTable.reads(), (Reads{{0, 4}}));
+  EXPECT_EQ(emptyTable.reads(), (RecordingFile::Reads{{0, 4}}));
 
   const RecordingFile failing(packed, 1);
   const auto table = UnpackPak(failing);

@@ -10,6 +10,7 @@
 #include "common/little_endian.h"
 #include "cutscene/table_kind.h"
 #include "fuzz/edit_rule.h"
+#include "tests/cutscene/table_reading.h"
 #include "testsupport/sparse_bytes.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"
@@ -22,18 +23,9 @@ using testing::SampleRecord;
 using testing::SampleTable;
 using testing::TableBuilder;
 
-CutSceneTable Read(const Bytes& bytes, int recordCount) {
-  const MemoryFile file(bytes);
-  CutSceneTable table;
-  table.header = ReadTableHeader(file).value();
-  const auto read = ReadCutSceneRecords(file, recordCount, table);
-  if (!read) ADD_FAILURE() << DescribeTableFailure(read.error());
-  return table;
-}
-
 TableEditor Open(const Bytes& bytes, int recordCount = kPlainTableRecordCount) {
   const MemoryFile file(bytes);
-  return TableEditor::Open(file, Read(bytes, recordCount)).value();
+  return TableEditor::Open(file, TableReadFrom(bytes, recordCount)).value();
 }
 
 Bytes Flat(const TableEditor& editor) {
@@ -49,7 +41,7 @@ Bytes Flat(const TableEditor& editor) {
 void ExpectBuiltReadsAsModel(const TableEditor& editor) {
   const Bytes built = Flat(editor);
   EXPECT_EQ(built.size(), editor.fileLength());
-  const CutSceneTable reread = Read(built, editor.table().recordCount);
+  const CutSceneTable reread = TableReadFrom(built, editor.table().recordCount);
   EXPECT_EQ(reread.header, editor.table().header);
   EXPECT_EQ(reread.entries, editor.table().entries);
   EXPECT_EQ(reread.records, editor.table().records);
@@ -288,7 +280,7 @@ TEST(TableEditor, ASharedRecordChangesForEveryCutSceneTogetherOrMovesAloneAsItsO
 
   ASSERT_TRUE(editor.Apply(3, record, SharedEdit::Together));
   for (int number : others) EXPECT_EQ(editor.table().record(number).frameCount, frames) << number;
-  EXPECT_EQ(editor.table().record(2), Read(original, 44).record(2));
+  EXPECT_EQ(editor.table().record(2), TableReadFrom(original, 44).record(2));
   Bytes together = original;
   little_endian::PutInt16(together, shared + 2, frames);
   EXPECT_EQ(Flat(editor), together);
@@ -300,7 +292,7 @@ TEST(TableEditor, ASharedRecordChangesForEveryCutSceneTogetherOrMovesAloneAsItsO
   EXPECT_TRUE(own->moved);
   EXPECT_EQ(editor.table().record(3), record);
   for (int number : others) {
-    EXPECT_EQ(editor.table().record(number), Read(original, 44).record(number)) << number;
+    EXPECT_EQ(editor.table().record(number), TableReadFrom(original, 44).record(number)) << number;
   }
   // Entry 3's offset and the copy at the end; the shared bytes stay as they were.
   EXPECT_EQ(Flat(editor),
@@ -334,7 +326,7 @@ TEST(TableEditor, ASharedRecordThatMustMoveTakesItsSharersAlongOrLeavesThem) {
 
   ASSERT_TRUE(editor.Apply(4, grown, SharedEdit::OwnCopy));
   EXPECT_EQ(editor.table().record(4), grown);
-  EXPECT_EQ(editor.table().record(5), Read(original, 44).record(5));
+  EXPECT_EQ(editor.table().record(5), TableReadFrom(original, 44).record(5));
   EXPECT_EQ(Flat(editor),
             WithRecordAt(WithEntryAt(original, 4, original.size()), original.size(), grown));
 }
@@ -452,7 +444,7 @@ TEST(TableEditor, ACutSceneThatOnlyAPackageLeavesUnreadKeepsItsBytes) {
   ASSERT_TRUE(editor.Apply(30, grown, SharedEdit::OwnCopy));
   ExpectBuiltReadsAsModel(editor);
   for (int number = 31; number <= 44; ++number) {
-    EXPECT_EQ(editor.table().entries[number - 1], Read(original, 30).entries[number - 1]);
+    EXPECT_EQ(editor.table().entries[number - 1], TableReadFrom(original, 30).entries[number - 1]);
   }
   editor.Undo();
   EXPECT_EQ(Flat(editor), original);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/little_endian.h"
+#include "tests/cutscene/table_reading.h"
 #include "testsupport/sparse_file.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"
@@ -39,14 +40,6 @@ TableImage ImageOf(const RandomAccessFile& file, int recordCount) {
 
 TableImage ImageOf(const Bytes& bytes, int recordCount) {
   return ImageOf(MemoryFile(bytes), recordCount);
-}
-
-CutSceneTable Read(const Bytes& bytes, int recordCount) {
-  CutSceneTable table;
-  const MemoryFile file(bytes);
-  table.header = ReadTableHeader(file).value();
-  EXPECT_TRUE(ReadCutSceneRecords(file, recordCount, table).has_value());
-  return table;
 }
 
 Bytes Flat(const SparseBytes& content) {
@@ -131,7 +124,7 @@ TEST(TableImageTest, RandomTablesBuildBackAndEachEditChangesOnlyItsOwnBytes) {
           ASSERT_EQ(bytes[i], original[i]) << "byte " << i;
         }
       }
-      const CutSceneTable reread = Read(bytes, 44);
+      const CutSceneTable reread = TableReadFrom(bytes, 44);
       EXPECT_EQ(reread.record(number), record);
     } else {
       // Refused only where another part was read from the same bytes or they lie past the end.
@@ -188,7 +181,7 @@ TEST(TableImageTest, RecordWithoutOffsetMovesPastTheEndAndPastRecordsBeyondIt) {
   image.entries[1].recordOffset.reset();
 
   const Bytes built = Built(image);
-  const CutSceneTable table = Read(built, 44);
+  const CutSceneTable table = TableReadFrom(built, 44);
   EXPECT_EQ(table.entries[1].recordOffset, end + 10 + 24);
   EXPECT_EQ(table.record(2), grown);
   EXPECT_EQ(table.record(4), CutSceneRecord{});
@@ -414,7 +407,7 @@ TEST(TableImageTest, CompactLaysOutEveryRecordOnceInCutSceneOrderWithNothingElse
 
   const Bytes built = Built(compact);
   ASSERT_EQ(built.size(), length);
-  const CutSceneTable table = Read(built, 44);
+  const CutSceneTable table = TableReadFrom(built, 44);
   for (int number = 1; number <= 40; ++number) {
     EXPECT_EQ(table.record(number), image.records[number - 1]) << number;
   }

@@ -300,7 +300,7 @@ TableBuilder SpreadTable(std::int16_t actorCount = 1) {
   return builder;
 }
 
-using Reads = std::vector<RecordingFile::Read>;
+using Reads = RecordingFile::Reads;
 
 // The reads that a table's records ask for: the offset table, then for each record its 24 bytes
 // and, where its count is 1..99, its actor entries right after them.

@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr const char* kCacheVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
-#endif
-
 TEST(ScratchFilePath, WritableProgramFolderComesFirst) {
   TempDir program;
   TempDir cache;

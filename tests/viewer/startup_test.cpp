@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kOpenFilter =
     "Orvane4 CutScene Data|cutseq.pak|Orvane5 CutScene Data|cutseq.bin";
-// The variable that names the user's cache folder.
-#ifdef _WIN32
-constexpr const char* kCacheVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
-#endif
 
 // The path as a message names it, for the tests' own folders, whose names are plain ASCII.
 std::string Named(const fs::path& path) { return path.string(); }

@@ -23,6 +23,13 @@
 
 namespace quindle::testing {
 
+// The variable that names the user's cache folder.
+#ifdef _WIN32
+constexpr const char* kCacheVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
+#endif
+
 struct ViewerFixture {
   // The logic's program folder is the fixture's own, or programFolder where given.
   explicit ViewerFixture(const std::filesystem::path& programFolder = {})
