@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "testsupport/files.h"
 #include "testsupport/table_builder.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "cutscene/cutscene_file.h"
 #include "cutscene/table_edit.h"
 #include "testsupport/files.h"

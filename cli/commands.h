@@ -88,8 +88,4 @@ void AddBuildCommand(CLI::App& app, CommandRun& run);
 void AddDiffCommand(CLI::App& app, CommandRun& run);
 void AddSettingsCommand(CLI::App& app, CommandRun& run);
 
-// Runs cutseq on its command line (argv[0] first) and gives its exit code.
-int RunCutseq(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
-int RunCutseq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
-
 }  // namespace quindle::cli

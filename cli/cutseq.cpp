@@ -1,3 +1,5 @@
+#include "cli/cutseq.h"
+
 #include <memory>
 #include <new>
 #include <optional>

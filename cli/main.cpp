@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "cli/failure.h"
 #include "cli/system.h"
 

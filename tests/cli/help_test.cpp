@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "cli/help_text.h"
 #include "common/text.h"
 

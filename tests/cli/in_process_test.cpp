@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "testsupport/files.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"

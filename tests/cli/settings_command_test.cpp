@@ -10,6 +10,7 @@
 
 #include "cli/columns.h"
 #include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "common/text.h"
 #include "settings/settings_mod.h"
 #include "tests/settings/backends.h"

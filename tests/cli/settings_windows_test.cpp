@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "cli/settings_command.h"
 #include "cli/system.h"
 #include "common/utf16_text.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/cutseq.h"
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "fuzz/edit_rule.h"
