@@ -7,7 +7,7 @@
 namespace quindle {
 namespace {
 
-struct DescribeFailure {
+struct FileFailureText {
   std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
   std::string operator()(const PakFailure& failure) const { return DescribePakFailure(failure); }
   std::string operator()(const ScratchFileFailure& failure) const {
@@ -38,7 +38,7 @@ Result<std::unique_ptr<RandomAccessFile>, CutSceneFileFailure> KeepUnpacked(
 }  // namespace
 
 std::string DescribeCutSceneFileFailure(const CutSceneFileFailure& failure) {
-  return std::visit(DescribeFailure{}, failure);
+  return std::visit(FileFailureText{}, failure);
 }
 
 Result<Bytes, PakFailure> UnpackChosenPackage(const std::filesystem::path& name,

@@ -18,14 +18,12 @@
 namespace quindle {
 namespace {
 
-namespace layout = pak_layout;
-
 // The declared size of a package of length bytes, or why it holds no compressed data.
 Result<std::int32_t, PakFailure> ReadUnpackedSize(const RandomAccessFile& package,
                                                   std::uint64_t length) {
-  if (length <= layout::kStreamOffset) return PakFailure(PakNoCompressedData{{}, length});
-  std::array<std::uint8_t, layout::kUnpackedSizeLength> field{};
-  if (auto read = ReadAtZeroFilled(package, layout::kUnpackedSizeOffset, field); !read) {
+  if (length <= pak_layout::kStreamOffset) return PakFailure(PakNoCompressedData{{}, length});
+  std::array<std::uint8_t, pak_layout::kUnpackedSizeLength> field{};
+  if (auto read = ReadAtZeroFilled(package, pak_layout::kUnpackedSizeOffset, field); !read) {
     return PakFailure(read.error());
   }
   return little_endian::Int32At(field, 0);
@@ -45,7 +43,7 @@ Result<PackageContent, PakFailure> ReadPackageContent(const RandomAccessFile& pa
   const std::int32_t size = unpackedSize.value();
   if (size <= 0) return PakFailure(PakNonPositiveSize{{}, size});
 
-  const std::uint64_t compressedLength = length - layout::kStreamOffset;
+  const std::uint64_t compressedLength = length - pak_layout::kStreamOffset;
   PackageContent content;
   content.unpackedSize = size;
   if (compressedLength > std::numeric_limits<std::size_t>::max()) {
@@ -58,7 +56,7 @@ Result<PackageContent, PakFailure> ReadPackageContent(const RandomAccessFile& pa
     return PakFailure(PakSizeTooLarge{{}, size});
   }
   auto got =
-      package.ReadAt(layout::kStreamOffset, std::span(content.stream.get(), compressedLength));
+      package.ReadAt(pak_layout::kStreamOffset, std::span(content.stream.get(), compressedLength));
   if (!got) return PakFailure(got.error());
   // Normally all of it; less only if the file shrank since its length was taken.
   content.streamLength = got.value();
@@ -91,7 +89,7 @@ std::string TableName(const std::filesystem::path& path) {
   return path.empty() ? std::string("the table") : PathText(path);
 }
 
-struct DescribeFailure {
+struct PakFailureText {
   std::string operator()(const IoFailure& failure) const { return DescribeIoFailure(failure); }
   std::string operator()(const PakNoCompressedData& failure) const {
     return "cannot unpack " + PackageName(failure.path) + ": the file is only " +
@@ -128,7 +126,7 @@ struct DescribeFailure {
 }  // namespace
 
 std::string DescribePakFailure(const PakFailure& failure) {
-  return std::visit(DescribeFailure{}, failure);
+  return std::visit(PakFailureText{}, failure);
 }
 
 PakFailure WithPakPath(PakFailure failure, const std::filesystem::path& path) {
@@ -170,7 +168,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
 
   PakInspection inspection;
   inspection.declaredSize = unpackedSize.value();
-  inspection.compressedLength = length - layout::kStreamOffset;
+  inspection.compressedLength = length - pak_layout::kStreamOffset;
 
   z_stream stream{};
   if (::inflateInit(&stream) != Z_OK) return PakFailure(PakOutOfMemory{});
@@ -180,7 +178,7 @@ Result<PakInspection, PakFailure> InspectPak(const RandomAccessFile& package) {
   constexpr std::size_t kWindowSize = std::size_t{16} * 1024;
   std::array<std::uint8_t, kWindowSize> input{};
   std::array<std::uint8_t, kWindowSize> output{};
-  std::uint64_t nextInput = layout::kStreamOffset;
+  std::uint64_t nextInput = pak_layout::kStreamOffset;
   for (;;) {
     if (stream.avail_in == 0) {
       const std::size_t chunk =
@@ -231,16 +229,16 @@ Result<Bytes, PakFailure> PackTable(std::span<const std::uint8_t> table, int lev
   uLongf streamLength = ::compressBound(static_cast<uLong>(table.size()));
   Bytes package;
   try {
-    package.resize(layout::kStreamOffset + streamLength);
+    package.resize(pak_layout::kStreamOffset + streamLength);
   } catch (const std::bad_alloc&) {
     return PakFailure(PakOutOfMemory{});
   }
-  little_endian::PutUint32(package, layout::kUnpackedSizeOffset,
+  little_endian::PutUint32(package, pak_layout::kUnpackedSizeOffset,
                            static_cast<std::uint32_t>(table.size()));
-  const int code = ::compress2(package.data() + layout::kStreamOffset, &streamLength, table.data(),
-                               static_cast<uLong>(table.size()), level);
+  const int code = ::compress2(package.data() + pak_layout::kStreamOffset, &streamLength,
+                               table.data(), static_cast<uLong>(table.size()), level);
   if (code == Z_MEM_ERROR) return PakFailure(PakOutOfMemory{});
-  package.resize(layout::kStreamOffset + streamLength);
+  package.resize(pak_layout::kStreamOffset + streamLength);
   return package;
 }
 

@@ -84,7 +84,7 @@ Result<CutSceneRecord, TableFailure> ReadRecord(const RandomAccessFile& file,
   return record;
 }
 
-struct DescribeFailure {
+struct TableFailureText {
   std::string operator()(const NegativeRecordOffset& failure) const {
     return "cut-scene " + std::to_string(failure.cutSceneNumber) +
            " has a negative record offset (" + std::to_string(failure.recordOffset) + ")";
@@ -95,7 +95,7 @@ struct DescribeFailure {
 }  // namespace
 
 std::string DescribeTableFailure(const TableFailure& failure) {
-  return std::visit(DescribeFailure{}, failure);
+  return std::visit(TableFailureText{}, failure);
 }
 
 std::uint64_t RecordByteLength(const CutSceneRecord& record) {

@@ -277,7 +277,7 @@ std::string DescribeSharers(const Sharers& sharers) {
 
 namespace {
 
-struct DescribeFailure {
+struct EditFailureText {
   std::string operator()(const BuildFailure& failure) const {
     return DescribeBuildFailure(failure);
   }
@@ -298,7 +298,7 @@ struct DescribeFailure {
 }  // namespace
 
 std::string DescribeEditFailure(const EditFailure& failure) {
-  return std::visit(DescribeFailure{}, failure);
+  return std::visit(EditFailureText{}, failure);
 }
 
 bool EditPlan::operator==(const EditPlan& other) const {

@@ -3,13 +3,13 @@
 namespace quindle {
 namespace {
 
-constexpr bool ListedInOrder() {
+constexpr bool CommandsListedInOrder() {
   for (std::size_t i = 0; i < kEditCommands.size(); ++i) {
     if (static_cast<std::size_t>(kEditCommands[i].command) != i) return false;
   }
   return true;
 }
-static_assert(ListedInOrder(), "kEditCommands lists the commands in enumeration order");
+static_assert(CommandsListedInOrder(), "kEditCommands lists the commands in enumeration order");
 
 }  // namespace
 

@@ -4,14 +4,15 @@ namespace quindle {
 namespace {
 
 // LayoutOf finds an entry by its control's value, and FocusOrder takes the entries as listed.
-constexpr bool ListedInOrder() {
+constexpr bool ControlsListedInOrder() {
   for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
     if (static_cast<std::size_t>(kWindowLayout[i].control) != i) return false;
     if (i > 0 && kWindowLayout[i].tabIndex <= kWindowLayout[i - 1].tabIndex) return false;
   }
   return true;
 }
-static_assert(ListedInOrder(), "kWindowLayout lists the controls in enumeration and tab order");
+static_assert(ControlsListedInOrder(),
+              "kWindowLayout lists the controls in enumeration and tab order");
 
 }  // namespace
 
