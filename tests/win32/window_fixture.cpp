@@ -96,11 +96,12 @@ std::filesystem::path WindowFixture::WriteData(const std::string& name, const By
 
 nlohmann::json CutseqListJson(const std::filesystem::path& file) {
   // The listing goes to a file of its own beside the table: a pipe would have to be read while
-  // the program writes.
+  // the program writes. The program has no console, which under Wine would bring up a process
+  // that holds the file for a while after the program has ended.
   const std::filesystem::path listing = file.parent_path() / (file.filename().wstring() + L".json");
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out = ::CreateFileW(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out = ::CreateFileW(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     ADD_FAILURE() << "cannot write " << listing;
     return nullptr;
@@ -114,7 +115,7 @@ nlohmann::json CutseqListJson(const std::filesystem::path& file) {
   std::wstring commandLine = CommandLineOf(cutseq, {L"list", file.wstring(), L"--json"});
   PROCESS_INFORMATION process{};
   const bool started =
-      ::CreateProcessW(cutseq.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+      ::CreateProcessW(cutseq.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                        nullptr, nullptr, &startup, &process) != 0;
   ::CloseHandle(out);
   if (!started) {
