@@ -201,6 +201,7 @@ void MakeControls(FormState& state, HWND dialog) {
                            base + 1, state.font);
       // A combo box's height is that of its list dropped down; it sizes its closed part itself.
       ::MoveWindow(editor, fieldLeft, top, fieldWidth, Scaled(state, kDropDownHeight), FALSE);
+      // Its closed part as high as an edit box: the text's line within the borders.
       ::SendMessageW(editor, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
                      fieldHeight - 2 * ::GetSystemMetrics(SM_CYEDGE) - 2);
       SetChoices(editor, field.choices);
@@ -346,7 +347,7 @@ int FormReasonId(std::size_t index) { return FormLabelId(index) + 2; }
 std::optional<std::vector<std::string>> RunEditForm(const EditForm& form, WindowHandle owner,
                                                     int dotsPerInch) {
   EmptyDialogTemplate empty{};
-  empty.head.style = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  empty.head.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   FormState state(form, dotsPerInch);
   ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &empty.head, owner, &FormProcedure,
                             reinterpret_cast<LPARAM>(&state));

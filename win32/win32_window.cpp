@@ -205,7 +205,7 @@ class Win32Window::Procedures {
   static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR windowData) {
     if (reinterpret_cast<Win32Window*>(windowData)
-            ->HandleMenuMessage(list, message, wParam, lParam)) {
+            ->HandleEditingMessage(list, message, wParam, lParam)) {
       return 0;
     }
     if (message == WM_MOUSEMOVE) {
@@ -402,9 +402,7 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
       if (LayoutOf(from).kind == ControlKind::List && HIWORD(wParam) == LBN_SELCHANGE) {
         ForwardSelection(from);
       } else if (LayoutOf(from).kind == ControlKind::List && HIWORD(wParam) == LBN_DBLCLK) {
-        if (const std::optional<EditCommand> command = DoubleClickCommand(from)) {
-          RunCommand(*command);
-        }
+        DoubleClicked(from);
       } else if (from == Control::SaveOrvane5 && HIWORD(wParam) == BN_CLICKED) {
         if (logic_ != nullptr) logic_->SaveOrvane5_Click();
       }

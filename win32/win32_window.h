@@ -114,15 +114,18 @@ class Win32Window final : public FrontEnd, public EditingFrontEnd {
   // Editing (win32/window_editing.cpp).
   // Runs command where the logic has said that it applies.
   void RunCommand(EditCommand command);
+  // A double click on list: where it was on a row, runs DoubleClickCommand.
+  void DoubleClicked(Control list);
   // A key message for a command's key becomes the command; true where it did.
   bool TranslateCommandKeys(WindowMessage& message);
   // Shows list's context menu at a point of the screen, or under its selected row where the
   // keyboard asked for it (at none), and runs the command chosen.
   void OpenContextMenu(Control list, std::optional<std::pair<int, int>> at);
-  // The context menu's messages of a list: the right button selects the row under it, and the
-  // Menu key, Shift+F10 and the right button open the menu. True where the message was taken.
-  bool HandleMenuMessage(WindowHandle list, unsigned message, std::uintptr_t wParam,
-                         std::intptr_t lParam);
+  // A list's messages for editing: the right button selects the row under it, the Menu key,
+  // Shift+F10 and the right button open the context menu, and a double click is noted as on a
+  // row or not. True where the message was taken.
+  bool HandleEditingMessage(WindowHandle list, unsigned message, std::uintptr_t wParam,
+                            std::intptr_t lParam);
 
   Win32FileDialog& fileDialog_;
   Win32MessageBoxes& messages_;
@@ -144,6 +147,7 @@ class Win32Window final : public FrontEnd, public EditingFrontEnd {
   int rowUnderMouse_ = -1;
   // The editing commands' keys, and which commands apply now as the logic last said.
   bool editingOffered_ = false;
+  bool doubleClickOnRow_ = false;  // whether the list's last double click was on a row
   CommandKeys commandKeys_;
   std::array<bool, kEditCommands.size()> commandEnabled_{};
 };

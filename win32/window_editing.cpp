@@ -41,6 +41,11 @@ bool Win32Window::TranslateCommandKeys(WindowMessage& message) {
   return commandKeys_.Translate(window_, ControlOf(message.hwnd), message);
 }
 
+void Win32Window::DoubleClicked(Control list) {
+  if (!doubleClickOnRow_) return;
+  if (const std::optional<EditCommand> command = DoubleClickCommand(list)) RunCommand(*command);
+}
+
 void Win32Window::OpenContextMenu(Control list, std::optional<std::pair<int, int>> at) {
   HWND listWindow = control(list);
   POINT place{};
@@ -75,11 +80,15 @@ void Win32Window::OpenContextMenu(Control list, std::optional<std::pair<int, int
   if (const std::optional<EditCommand> command = CommandOfId(chosen)) RunCommand(*command);
 }
 
-bool Win32Window::HandleMenuMessage(WindowHandle list, unsigned message, std::uintptr_t wParam,
-                                    std::intptr_t lParam) {
+bool Win32Window::HandleEditingMessage(WindowHandle list, unsigned message, std::uintptr_t wParam,
+                                       std::intptr_t lParam) {
   if (!editingOffered_ || logic_ == nullptr) return false;
   const Control which = ControlOf(list);
   switch (message) {
+    case WM_LBUTTONDBLCLK:
+      // The list tells of a double click below its last row too, which edits nothing.
+      doubleClickOnRow_ = HIWORD(::SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam)) == 0;
+      return false;
     case WM_RBUTTONDOWN: {
       // The row under the button is selected first, as the one the menu's commands act on.
       ::SetFocus(list);
@@ -151,18 +160,11 @@ void Win32Window::ShowRows(Control list, const std::vector<std::string>& rows,
                            std::optional<int> selected) {
   HWND listWindow = control(list);
   const LRESULT top = ::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0);
-  ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
-  ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
-  for (const std::string& row : rows) {
-    ::SendMessageW(listWindow, LB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(WideFromText(row).c_str()));
-  }
+  SetRows(list, rows);
   ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
   // Selecting a row brings it into view.
   ::SendMessageW(listWindow, LB_SETCURSEL, selected ? static_cast<WPARAM>(*selected) : WPARAM(-1),
                  0);
-  ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(listWindow, nullptr, TRUE);
   selectedRows_[static_cast<std::size_t>(list)] = selected;
 }
 

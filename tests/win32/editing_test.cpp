@@ -300,6 +300,19 @@ TEST_F(EditingTest, TheKeysRunTheCommandsWhereTheyWork) {
   EXPECT_EQ(titles, (std::vector<std::wstring>{L"Cut-scene 1", L"Cut-scene 1, actor 4",
                                                L"Cut-scene 1, actor 1"}));
 
+  // Below the last row, a double click edits nothing.
+  RECT client{};
+  ::GetClientRect(actors, &client);
+  const LPARAM below = MAKELPARAM(row.left + 2, client.bottom - 2);
+  ASSERT_GT(client.bottom - 2, 4 * (row.bottom - row.top));
+  DialogScript none({cancel}, kDialogClass, std::chrono::milliseconds(1000));
+  ::PostMessageW(actors, WM_LBUTTONDOWN, MK_LBUTTON, below);
+  ::PostMessageW(actors, WM_LBUTTONUP, 0, below);
+  ::PostMessageW(actors, WM_LBUTTONDBLCLK, MK_LBUTTON, below);
+  ::PostMessageW(actors, WM_LBUTTONUP, 0, below);
+  fixture.Pump();
+  EXPECT_EQ(none.Finish(), "dialog 1 did not show");
+
   // Saved with Ctrl+S: the first two actors change places and a new one ends the list.
   PressWithControl('S');
   EXPECT_EQ(Title(), "Cutseq editor");

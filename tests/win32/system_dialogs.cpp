@@ -203,12 +203,13 @@ void PressEnter(HWND box) {
   PostKey(ok != nullptr ? ok : box, VK_RETURN);
 }
 
-DialogScript::DialogScript(std::vector<Step> steps, const wchar_t* windowClass)
-    : done_(std::async(std::launch::async, [steps = std::move(steps), windowClass] {
+DialogScript::DialogScript(std::vector<Step> steps, const wchar_t* windowClass,
+                           std::chrono::milliseconds wait)
+    : done_(std::async(std::launch::async, [steps = std::move(steps), windowClass, wait] {
         HWND previous = nullptr;
         for (std::size_t i = 0; i < steps.size(); ++i) {
           const std::optional<HWND> dialog =
-              WaitForDialog(::GetCurrentProcessId(), previous, kDialogWait, windowClass);
+              WaitForDialog(::GetCurrentProcessId(), previous, wait, windowClass);
           if (!dialog) return "dialog " + std::to_string(i + 1) + " did not show";
           steps[i](*dialog);
           if (!WaitUntilClosed(*dialog)) {

@@ -73,13 +73,14 @@ bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds wait = kDialogWait);
 
 // Answers the dialogs of this process in order, from a thread of its own: each step waits for
-// the next dialog (or popup menu, of windowClass) and acts on it. A step whose dialog does not
-// show ends the script.
+// the next dialog (or popup menu, of windowClass), for as long as wait, and acts on it. A step
+// whose dialog does not show ends the script.
 class DialogScript {
  public:
   using Step = std::function<void(HWND)>;
 
-  explicit DialogScript(std::vector<Step> steps, const wchar_t* windowClass = kDialogClass);
+  explicit DialogScript(std::vector<Step> steps, const wchar_t* windowClass = kDialogClass,
+                        std::chrono::milliseconds wait = kDialogWait);
 
   // Empty where every step ran; else what went wrong.
   std::string Finish() { return done_.get(); }
