@@ -325,6 +325,50 @@ TEST_F(EditingTest, TheKeysRunTheCommandsWhereTheyWork) {
   EXPECT_EQ(after["records"], expected["records"]);
 }
 
+// The form's fields each come after their label, which a screen reader names them by; Tab moves
+// through the fields and then OK and Cancel, and round again; a label's access key moves to its
+// field.
+TEST_F(EditingTest, TheFormsKeysMoveThroughItsFieldsAndButtons) {
+  fixture.OpenSampleTable(false);
+  Select(0);
+  std::vector<std::wstring> labels;
+  std::vector<std::string> visited;
+  DialogScript form({[&](HWND dialog) {
+    ASSERT_TRUE(WaitUntil([&] { return FocusIsIn(dialog, 0); }));
+    for (std::size_t i = 0; i < 6; ++i) {
+      HWND label = ::GetDlgItem(dialog, FormLabelId(i));
+      labels.push_back(TextOf(label));
+      EXPECT_EQ(::GetWindow(Field(dialog, i), GW_HWNDPREV), label);
+    }
+    const auto focused = [&] {
+      for (std::size_t i = 0; i < 6; ++i) {
+        if (FocusIsIn(dialog, i)) return "field " + std::to_string(i);
+      }
+      if (FocusOf(dialog) == ::GetDlgItem(dialog, IDOK)) return std::string("OK");
+      if (FocusOf(dialog) == ::GetDlgItem(dialog, IDCANCEL)) return std::string("Cancel");
+      return std::string("elsewhere");
+    };
+    for (int press = 0; press < 8; ++press) {
+      const std::string before = focused();
+      PostKey(FocusOf(dialog), VK_TAB);
+      WaitUntil([&] { return focused() != before; }, std::chrono::milliseconds(2000));
+      visited.push_back(focused());
+    }
+    // Alt+S, the access key of "&Sound track".
+    ::PostMessageW(FocusOf(dialog), WM_SYSCHAR, 's', 1 | (LPARAM{1} << 29));
+    WaitUntil([&] { return FocusIsIn(dialog, 1); }, std::chrono::milliseconds(2000));
+    visited.push_back(focused());
+    PostKey(FocusOf(dialog), VK_ESCAPE);
+  }});
+  Press(VK_F2);
+  EXPECT_EQ(form.Finish(), "");
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"&Frame count", L"&Sound track", L"values[&0]",
+                                               L"values[&1]", L"values[&2]", L"values[&4]"}));
+  EXPECT_EQ(visited, (std::vector<std::string>{"field 1", "field 2", "field 3", "field 4",
+                                               "field 5", "OK", "Cancel", "field 0", "field 1"}));
+  EXPECT_FALSE(fixture.logic->hasUnsavedChanges());
+}
+
 // Every edit undone and saved gives the bytes that were opened, after a save of the edits.
 TEST_F(EditingTest, EverythingUndoneAndSavedGivesTheOpenedBytes) {
   fixture.OpenSampleTable(false);
