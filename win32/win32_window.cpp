@@ -202,6 +202,9 @@ class Win32Window::Procedures {
   //
   // A tooltip shows the whole text of a row cut short; moved to another row, the mouse takes the
   // tooltip of the row it left away, so that the next one asks for its own text.
+  //
+  // The editing's messages (the context menu's buttons and keys, a double click) are the
+  // window's to take first.
   static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR windowData) {
     if (reinterpret_cast<Win32Window*>(windowData)
