@@ -4,8 +4,9 @@
 #
 # Uses quindle.exe of the windows build and the demo data of the default build (building what
 # is missing), opens the demo package, selects its first cut-scene and first actor, and writes
-# quindle-100.png, quindle-150.png and quindle-200.png (default folder: build/screenshots). Each
-# scale has a Wine prefix of its own, whose "LogPixels" sets Wine's scale.
+# quindle-100.png, quindle-150.png and quindle-200.png (default folder: build/screenshots), and at
+# 100 % quindle-form-100.png and quindle-menu-100.png with the actor's edit form and the actors'
+# context menu open. Each scale has a Wine prefix of its own, whose "LogPixels" sets Wine's scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=$(realpath -m "${1:-build/screenshots}")
@@ -38,14 +39,22 @@ for percent in 100 150 200; do
   WINEPREFIX=$(realpath "$prefix") "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k || true
   WINEPREFIX=$(realpath "$prefix") "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w || true
 
-  "$wine_run" --display "$prefix" build/windows/tests/win32/drive_viewer.exe \
-    build/windows/win32/quindle.exe "Z:${demo//\//\\}\\cutseq.pak" 0 0 >/dev/null
-  sleep 1
-  read -r number _ <"$(realpath "$prefix").display"
-  shot=$output/quindle-$percent.png
-  # The desktop window shows only the viewer; the picture is cut to what is not background.
-  DISPLAY=:$number import -window root "$shot"
-  convert "$shot" -trim +repage "$shot"
-  WINEPREFIX=$(realpath "$prefix") "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k || true
-  echo "$shot"
+  # The window, and at 100 % also the first actor's form (F2) and the actors' context menu
+  # over it; each picture from a start of its own.
+  shots=("quindle-$percent:")
+  if [ "$percent" = 100 ]; then shots+=("quindle-form-$percent:F2" "quindle-menu-$percent:Menu"); fi
+  for each in "${shots[@]}"; do
+    name=${each%%:*}
+    key=${each#*:}
+    "$wine_run" --display "$prefix" build/windows/tests/win32/drive_viewer.exe \
+      build/windows/win32/quindle.exe "Z:${demo//\//\\}\\cutseq.pak" 0 0 ${key:+"$key"} >/dev/null
+    sleep 1
+    read -r number _ <"$(realpath "$prefix").display"
+    shot=$output/$name.png
+    # The desktop window shows only the viewer; the picture is cut to what is not background.
+    DISPLAY=:$number import -window root "$shot"
+    convert "$shot" -trim +repage "$shot"
+    WINEPREFIX=$(realpath "$prefix") "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k || true
+    echo "$shot"
+  done
 done

@@ -6,11 +6,15 @@
 struct HWND__;
 struct HFONT__;
 struct HINSTANCE__;
+struct HACCEL__;
+struct tagMSG;
 
 namespace quindle {
 
 using WindowHandle = HWND__*;
 using FontHandle = HFONT__*;
 using InstanceHandle = HINSTANCE__*;
+using AcceleratorHandle = HACCEL__*;
+using WindowMessage = tagMSG;
 
 }  // namespace quindle

@@ -97,6 +97,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   quindle::Quindle_Frm logic(registry, window, quindle::ExecutableDirectory());
   window.SendEventsTo(logic);
+  window.OfferEditing();
 
   const quindle::LoadOutcome outcome = logic.Form_Load(commandLine.file);
   if (outcome != quindle::LoadOutcome::Shown) return quindle::ExitStatusOf(outcome);

@@ -207,8 +207,15 @@ class Win32Window::Procedures {
   //
   // A tooltip shows the whole text of a row cut short; moved to another row, the mouse takes the
   // tooltip of the row it left away, so that the next one asks for its own text.
+  //
+  // The editing's messages (the context menu's buttons and keys, a double click) are the
+  // window's to take first.
   static LRESULT CALLBACK List(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR windowData) {
+    if (reinterpret_cast<Win32Window*>(windowData)
+            ->HandleEditingMessage(list, message, wParam, lParam)) {
+      return 0;
+    }
     if (message == WM_MOUSEMOVE) {
       auto* self = reinterpret_cast<Win32Window*>(windowData);
       const int row = RowAt(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -393,11 +400,19 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
                             std::intptr_t lParam) {
   switch (message) {
     case WM_COMMAND: {
+      // An editing command's key, which no control sends.
+      if (const std::optional<EditCommand> command = CommandOfId(LOWORD(wParam));
+          command && lParam == 0) {
+        RunCommand(*command);
+        return 0;
+      }
       const Control from = ControlOf(reinterpret_cast<HWND>(lParam));
       const int id = LOWORD(wParam);
       if (from == Control::Quindle_Frm || id != ControlId(from)) break;
       if (LayoutOf(from).kind == ControlKind::List && HIWORD(wParam) == LBN_SELCHANGE) {
         ForwardSelection(from);
+      } else if (LayoutOf(from).kind == ControlKind::List && HIWORD(wParam) == LBN_DBLCLK) {
+        DoubleClicked(from);
       } else if (from == Control::SaveOrvane5 && HIWORD(wParam) == BN_CLICKED) {
         if (logic_ != nullptr) logic_->SaveOrvane5_Click();
       }
@@ -434,6 +449,8 @@ LRESULT Win32Window::Handle(WindowHandle window, unsigned message, std::uintptr_
       return 0;
     }
     case WM_CLOSE:
+      // Unsaved changes may keep the window open.
+      if (logic_ != nullptr && !logic_->Form_QueryUnload()) return 0;
       ::DestroyWindow(window);
       return 0;
     case WM_DESTROY:
@@ -524,7 +541,9 @@ void Win32Window::ShowWindow() {
 
 int Win32Window::RunMessageLoop() {
   MSG message{};
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(window_, message);
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!TranslateCommandKeys(message)) Dispatch(window_, message);
+  }
   return static_cast<int>(message.wParam);
 }
 
@@ -536,7 +555,7 @@ bool Win32Window::ProcessPendingMessages() {
       quit = true;
       continue;
     }
-    Dispatch(window_, message);
+    if (!TranslateCommandKeys(message)) Dispatch(window_, message);
   }
   return quit;
 }

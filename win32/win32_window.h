@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "viewer/editing_front_end.h"
 #include "viewer/front_end.h"
 #include "viewer/layout.h"
 #include "win32/dialogs.h"
 #include "win32/handles.h"
+#include "win32/menus.h"
 
 namespace quindle {
 
@@ -30,7 +33,13 @@ class Quindle_Frm;
 // lists' selections follow the logic's rules (ListSelection) for the movement keys and for the
 // user's attempts to empty them; Enter and Space press the focused button. A row too long
 // for its list shows cut short, with its whole text as its tooltip.
-class Win32Window final : public FrontEnd {
+//
+// Where the logic allows editing (Quindle_Frm::AllowEditing with this window), the commands of
+// kEditCommands are each list's context menu (the right button, the Menu key, Shift+F10), with
+// their keys shown, and their keys are the window's accelerators; a double click on a row runs
+// DoubleClickCommand. The forms are the window's own dialogs (win32/edit_form.h), the questions
+// and the save dialog those of the window's dialogs. Closing asks the logic first.
+class Win32Window final : public FrontEnd, public EditingFrontEnd {
  public:
   // Creates the window, hidden, at the place that the system gives new windows. The dialogs are
   // the window's: the system's for a user, scripted ones in tests.
@@ -41,6 +50,10 @@ class Win32Window final : public FrontEnd {
 
   // From now on the window's events go to logic's handlers.
   void SendEventsTo(Quindle_Frm& logic) { logic_ = &logic; }
+  // From then on the window offers the editing commands to the user, and the logic that its
+  // events go to asks it for the forms and questions (Quindle_Frm::AllowEditing). Called after
+  // SendEventsTo, before the logic's Form_Load.
+  void OfferEditing();
 
   // The window, while it exists (null once it is closed).
   WindowHandle handle() const { return window_; }
@@ -59,6 +72,18 @@ class Win32Window final : public FrontEnd {
       std::string_view filter, const std::filesystem::path& initialName) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   void ShowWindow() override;
+
+  std::optional<std::vector<std::string>> ShowForm(const EditForm& form) override;
+  SharingAnswer AskHowToShare(std::string_view question, std::string_view title) override;
+  CloseAnswer AskToSaveChanges(std::string_view question, std::string_view title) override;
+  bool AskToReplace(std::string_view question, std::string_view title) override;
+  std::optional<std::filesystem::path> AskForSaveFile(
+      std::string_view filter, const std::filesystem::path& initialName) override;
+  void ShowRows(Control list, const std::vector<std::string>& rows,
+                std::optional<int> selected) override;
+  void EnableCommand(EditCommand command, bool enabled) override;
+  // Whether the logic last said that command applies, as its menu item shows it.
+  bool commandEnabled(EditCommand command) const;
 
   // Runs the thread's messages, the dialog keys among them, until the window is closed; the
   // program's exit status then.
@@ -89,6 +114,22 @@ class Win32Window final : public FrontEnd {
   // empty otherwise, which shows no tooltip.
   std::wstring CutShortRowText(WindowHandle list) const;
 
+  // Editing (win32/window_editing.cpp).
+  // Runs command where the logic has said that it applies.
+  void RunCommand(EditCommand command);
+  // A double click on list: where it was on a row, runs DoubleClickCommand.
+  void DoubleClicked(Control list);
+  // A key message for a command's key becomes the command; true where it did.
+  bool TranslateCommandKeys(WindowMessage& message);
+  // Shows list's context menu at a point of the screen, or under its selected row where the
+  // keyboard asked for it (at none), and runs the command chosen.
+  void OpenContextMenu(Control list, std::optional<std::pair<int, int>> at);
+  // A list's messages for editing: the right button selects the row under it, the Menu key,
+  // Shift+F10 and the right button open the context menu, and a double click is noted as on a
+  // row or not. True where the message was taken.
+  bool HandleEditingMessage(WindowHandle list, unsigned message, std::uintptr_t wParam,
+                            std::intptr_t lParam);
+
   Win32FileDialog& fileDialog_;
   Win32MessageBoxes& messages_;
   Quindle_Frm* logic_ = nullptr;
@@ -105,6 +146,11 @@ class Win32Window final : public FrontEnd {
   std::wstring tooltipText_;
   WindowHandle listUnderMouse_ = nullptr;
   int rowUnderMouse_ = -1;
+  // The editing commands' keys, and which commands apply now as the logic last said.
+  bool editingOffered_ = false;
+  bool doubleClickOnRow_ = false;  // whether the list's last double click was on a row
+  CommandKeys commandKeys_;
+  std::array<bool, kEditCommands.size()> commandEnabled_{};
 };
 
 }  // namespace quindle

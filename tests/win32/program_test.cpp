@@ -214,6 +214,44 @@ TEST_F(ProgramTest, AClosedWindowEndsWithStatusZero) {
   EXPECT_EQ(viewer->ExitStatus(), 0u);
 }
 
+// The program edits: Delete removes the selected actor, the title shows the change not saved,
+// and closing asks in the system's task dialog, whose Discard ends the program with the package
+// as it was.
+TEST_F(ProgramTest, TheProgramEditsAndAsksBeforeClosing) {
+  UseSampleObjectIds();
+  const fs::path package = data / "cutseq.pak";
+  const Bytes packed = PackageOf(SampleTable(), 9);
+  WriteFileBytes(package, packed);
+  const auto viewer = Start();
+  ASSERT_TRUE(viewer->started());
+  std::string failure;
+  HWND window = viewer->OpenTable(package, &failure);
+  ASSERT_NE(window, nullptr) << failure;
+  SelectRow(ListOf(window, 0), 0);
+  HWND actors = ListOf(window, 1);
+  SelectRow(actors, 0);
+  ::PostMessageW(actors, WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_TRUE(WaitUntil([&] { return ListRows(actors).size() == 2; }));
+  EXPECT_EQ(TextOf(window), L"*Cutseq editor");
+
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  const std::optional<HWND> asked = WaitForDialog(viewer->id());
+  ASSERT_TRUE(asked.has_value());
+  const MessageBoxView question = ReadMessageBox(*asked);
+  EXPECT_EQ(question.title, L"Quindle");
+  EXPECT_EQ(question.text.substr(0, question.text.find(L'\n')),
+            L"Save the changes to cutseq.pak before closing?");
+  HWND discard = nullptr;
+  for (HWND button = ::FindWindowExW(*asked, nullptr, L"Button", nullptr); button != nullptr;
+       button = ::FindWindowExW(*asked, button, L"Button", nullptr)) {
+    if (TextOf(button) == L"&Discard") discard = button;
+  }
+  ASSERT_NE(discard, nullptr);
+  ::PostMessageW(discard, BM_CLICK, 0, 0);
+  EXPECT_EQ(viewer->ExitStatus(), 0u);
+  EXPECT_EQ(ReadFileBytes(package), std::string(packed.begin(), packed.end()));
+}
+
 // A file on the command line takes the open dialog's place: the first thing the program shows is
 // the header message, and the window then lists the file's rows. Names outside Windows-1252 and
 // names relative to the current folder are taken as the dialog would give them.

@@ -19,6 +19,7 @@ std::wstring ClassOf(HWND window) {
 struct Search {
   DWORD processId;
   HWND notThis;
+  const wchar_t* windowClass;
   HWND found;
 };
 
@@ -27,7 +28,7 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
   DWORD owner = 0;
   ::GetWindowThreadProcessId(window, &owner);
   if (owner == search.processId && window != search.notThis && ::IsWindowVisible(window) &&
-      ClassOf(window) == L"#32770") {
+      ClassOf(window) == search.windowClass) {
     search.found = window;
     return FALSE;
   }
@@ -64,6 +65,8 @@ HWND NameField(HWND dialog) {
   return nullptr;
 }
 
+}  // namespace
+
 void PostKey(HWND target, WPARAM key) {
   const UINT scanCode = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
   const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16);
@@ -72,12 +75,31 @@ void PostKey(HWND target, WPARAM key) {
   ::PostMessageW(target, WM_KEYUP, key, down | kReleased);
 }
 
-}  // namespace
+void PostText(HWND target, const std::wstring& text) {
+  for (const wchar_t unit : text) ::PostMessageW(target, WM_CHAR, unit, 1);
+}
 
-std::optional<HWND> WaitForDialog(DWORD processId, HWND notThis, std::chrono::milliseconds wait) {
+HWND FocusOf(HWND window) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &thread)) return nullptr;
+  return thread.hwndFocus;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+std::optional<HWND> WaitForDialog(DWORD processId, HWND notThis, std::chrono::milliseconds wait,
+                                  const wchar_t* windowClass) {
   const auto until = std::chrono::steady_clock::now() + wait;
   do {
-    Search search{processId, notThis, nullptr};
+    Search search{processId, notThis, windowClass, nullptr};
     ::EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) return search.found;
     std::this_thread::sleep_for(kPoll);
@@ -180,5 +202,23 @@ void PressEnter(HWND box) {
   HWND ok = ::GetDlgItem(box, IDOK);
   PostKey(ok != nullptr ? ok : box, VK_RETURN);
 }
+
+DialogScript::DialogScript(std::vector<Step> steps, const wchar_t* windowClass,
+                           std::chrono::milliseconds wait)
+    : done_(std::async(std::launch::async, [steps = std::move(steps), windowClass, wait] {
+        HWND previous = nullptr;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+          const std::optional<HWND> dialog =
+              WaitForDialog(::GetCurrentProcessId(), previous, wait, windowClass);
+          if (!dialog) return "dialog " + std::to_string(i + 1) + " did not show";
+          steps[i](*dialog);
+          if (!WaitUntilClosed(*dialog)) {
+            PressEscape(*dialog);
+            return "dialog " + std::to_string(i + 1) + " stayed after its answer";
+          }
+          previous = *dialog;
+        }
+        return std::string();
+      })) {}
 
 }  // namespace quindle::testing

@@ -1,10 +1,7 @@
 // The window with the system's own open dialog and message boxes, answered as a user answers
 // them: a thread finds each dialog when it shows, reads it, and sends it keys.
 
-#include <functional>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/utf16_text.h"
@@ -17,35 +14,6 @@
 
 namespace quindle::testing {
 namespace {
-
-// Answers the dialogs of this process in order, from a thread of its own: each step waits for
-// the next dialog and acts on it. A step whose dialog does not show ends the script.
-class DialogScript {
- public:
-  using Step = std::function<void(HWND)>;
-
-  explicit DialogScript(std::vector<Step> steps)
-      : done_(std::async(std::launch::async, [steps = std::move(steps)] {
-          HWND previous = nullptr;
-          for (std::size_t i = 0; i < steps.size(); ++i) {
-            const std::optional<HWND> dialog = WaitForDialog(::GetCurrentProcessId(), previous);
-            if (!dialog) return "dialog " + std::to_string(i + 1) + " did not show";
-            steps[i](*dialog);
-            if (!WaitUntilClosed(*dialog)) {
-              PressEscape(*dialog);
-              return "dialog " + std::to_string(i + 1) + " stayed after its answer";
-            }
-            previous = *dialog;
-          }
-          return std::string();
-        })) {}
-
-  // Empty where every step ran; else what went wrong.
-  std::string Finish() { return done_.get(); }
-
- private:
-  std::future<std::string> done_;
-};
 
 class SystemDialogsTest : public ::testing::Test {
  protected:

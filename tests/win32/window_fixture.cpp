@@ -1,6 +1,8 @@
 #include "tests/win32/window_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "common/text.h"
 #include "common/utf16_text.h"
@@ -13,7 +15,16 @@ namespace quindle::testing {
 
 std::optional<std::filesystem::path> ScriptedFileDialog::ShowOpen(
     std::string_view filter, const std::filesystem::path& initialName, WindowHandle owner) {
-  shown_.push_back({std::string(filter), initialName, owner});
+  return Next({std::string(filter), initialName, owner, false});
+}
+
+std::optional<std::filesystem::path> ScriptedFileDialog::ShowSave(
+    std::string_view filter, const std::filesystem::path& initialName, WindowHandle owner) {
+  return Next({std::string(filter), initialName, owner, true});
+}
+
+std::optional<std::filesystem::path> ScriptedFileDialog::Next(Shown shown) {
+  shown_.push_back(std::move(shown));
   if (answers_.empty()) {
     ADD_FAILURE() << "the file dialog was shown more often than the test expected";
     return std::nullopt;
@@ -22,6 +33,26 @@ std::optional<std::filesystem::path> ScriptedFileDialog::ShowOpen(
   answers_.pop_front();
   if (answer.empty()) return std::nullopt;
   return answer;
+}
+
+std::size_t ScriptedMessages::Ask(std::string_view text, std::string_view title,
+                                  const std::vector<std::string_view>& buttons,
+                                  WindowHandle owner) {
+  Message asked{std::string(text), std::string(title), owner, {}};
+  for (const std::string_view button : buttons) asked.buttons.emplace_back(button);
+  messages_.push_back(asked);
+  if (answers_.empty()) {
+    ADD_FAILURE() << "a question was asked that the test did not expect: " << text;
+    return buttons.empty() ? 0 : buttons.size() - 1;
+  }
+  const std::string answer = answers_.front();
+  answers_.pop_front();
+  const auto found = std::find(asked.buttons.begin(), asked.buttons.end(), answer);
+  if (found == asked.buttons.end()) {
+    ADD_FAILURE() << "the question has no button " << answer;
+    return buttons.empty() ? 0 : buttons.size() - 1;
+  }
+  return static_cast<std::size_t>(found - asked.buttons.begin());
 }
 
 WindowFixture::WindowFixture(Win32FileDialog& fileDialog, Win32MessageBoxes& messageBoxes)
@@ -61,6 +92,51 @@ std::filesystem::path WindowFixture::WriteData(const std::string& name, const By
   std::filesystem::path file = data / name;
   WriteFileBytes(file, bytes);
   return file;
+}
+
+nlohmann::json CutseqListJson(const std::filesystem::path& file) {
+  // The listing goes to a file of its own beside the table: a pipe would have to be read while
+  // the program writes. The program has no console, which under Wine would bring up a process
+  // that holds the file for a while after the program has ended.
+  const std::filesystem::path listing = file.parent_path() / (file.filename().wstring() + L".json");
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out = ::CreateFileW(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot write " << listing;
+    return nullptr;
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  const std::filesystem::path cutseq(QUINDLE_CUTSEQ_PATH);
+  std::wstring commandLine = CommandLineOf(cutseq, {L"list", file.wstring(), L"--json"});
+  PROCESS_INFORMATION process{};
+  const bool started =
+      ::CreateProcessW(cutseq.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                       nullptr, nullptr, &startup, &process) != 0;
+  ::CloseHandle(out);
+  if (!started) {
+    ADD_FAILURE() << "cutseq did not start";
+    return nullptr;
+  }
+  ::CloseHandle(process.hThread);
+  DWORD status = 1;
+  if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    ::GetExitCodeProcess(process.hProcess, &status);
+  } else {
+    ::TerminateProcess(process.hProcess, 1);
+  }
+  ::CloseHandle(process.hProcess);
+  const std::string printed = ReadFileBytes(listing);
+  std::filesystem::remove(listing);
+  if (status != 0) {
+    ADD_FAILURE() << "cutseq list failed: " << printed;
+    return nullptr;
+  }
+  return nlohmann::json::parse(printed, nullptr, false);
 }
 
 std::string WindowText(HWND window) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,15 @@
 
 namespace quindle::testing {
 
-// Answers each show with the next scripted name; an empty name is a cancel. Remembers what each
-// show was given.
+// Answers each show, open or save, with the next scripted name; an empty name is a cancel.
+// Remembers what each show was given.
 class ScriptedFileDialog final : public Win32FileDialog {
  public:
   struct Shown {
     std::string filter;
     std::filesystem::path initialName;
     HWND owner;
+    bool save = false;  // the save dialog, else the open dialog
   };
 
   void Answer(const std::filesystem::path& name) { answers_.push_back(name); }
@@ -44,31 +46,45 @@ class ScriptedFileDialog final : public Win32FileDialog {
   std::optional<std::filesystem::path> ShowOpen(std::string_view filter,
                                                 const std::filesystem::path& initialName,
                                                 WindowHandle owner) override;
+  std::optional<std::filesystem::path> ShowSave(std::string_view filter,
+                                                const std::filesystem::path& initialName,
+                                                WindowHandle owner) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
 
  private:
+  std::optional<std::filesystem::path> Next(Shown shown);
+
   std::deque<std::filesystem::path> answers_;
   std::vector<Shown> shown_;
 };
 
-// Records every message; each is answered with OK at once.
+// Records every message; each is answered with OK at once. A question is answered with the
+// button of the next scripted caption, and recorded with its buttons.
 class ScriptedMessages final : public Win32MessageBoxes {
  public:
   struct Message {
     std::string text;
     std::string title;
     HWND owner;
+    std::vector<std::string> buttons;  // a question's; none for a message
   };
 
   void Show(std::string_view text, std::string_view title, WindowHandle owner) override {
-    messages_.push_back({std::string(text), std::string(title), owner});
+    messages_.push_back({std::string(text), std::string(title), owner, {}});
   }
+  std::size_t Ask(std::string_view text, std::string_view title,
+                  const std::vector<std::string_view>& buttons, WindowHandle owner) override;
+
+  // The caption, as the question shows it, of the button that the next question is answered
+  // with.
+  void Press(std::string_view button) { answers_.emplace_back(button); }
 
   const std::vector<Message>& messages() const { return messages_; }
 
  private:
   std::vector<Message> messages_;
+  std::deque<std::string> answers_;
 };
 
 // A window and its logic over a store, a program folder and a data folder of its own, with
@@ -98,6 +114,10 @@ struct WindowFixture {
   std::unique_ptr<Win32Window> window;
   std::unique_ptr<Quindle_Frm> logic;
 };
+
+// What "cutseq list FILE --json" prints for file, run from the built cutseq.exe; null where it
+// failed (the test has failed then).
+nlohmann::json CutseqListJson(const std::filesystem::path& file);
 
 // A window's text (GetWindowTextW), and a list's rows (LB_GETTEXT), as single-byte texts.
 std::string WindowText(HWND window);
