@@ -165,7 +165,6 @@ void Win32Window::ShowRows(Control list, const std::vector<std::string>& rows,
   // Selecting a row brings it into view.
   ::SendMessageW(listWindow, LB_SETCURSEL, selected ? static_cast<WPARAM>(*selected) : WPARAM(-1),
                  0);
-  selectedRows_[static_cast<std::size_t>(list)] = selected;
 }
 
 }  // namespace quindle
