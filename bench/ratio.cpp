@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "bench/program_starts.h"
+
 namespace quindle::bench {
 namespace {
 
@@ -52,10 +54,7 @@ int RunAndReportRatios(int argc, char** argv, const std::vector<RatioTarget>& ta
       std::printf("%s: ratio %.3f (for information)\n", target.title.c_str(), ratio);
       continue;
     }
-    const bool within = ratio <= *target.bound;
-    std::printf("%s: ratio %.3f (at most %.2f) %s\n", target.title.c_str(), ratio, *target.bound,
-                within ? "ok" : "OVER");
-    if (!within) status = 1;
+    if (!ReportRatio(target.title, ratio, *target.bound)) status = 1;
   }
   return status;
 }

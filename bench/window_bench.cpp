@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_starts.h"
 #include "common/io.h"
 #include "common/text.h"
-#include "cutscene/table_kind.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
 #include "settings/store/file_registry.h"
@@ -36,12 +35,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quindle::bench::Median;
 using quindle::testing::TempDir;
 using quindle::testing::WriteFileBytes;
 
 constexpr double kTimeBound = 1.20;
 constexpr double kMemoryBound = 1.15;
-constexpr int kDefaultRounds = 15;
 constexpr std::string_view kShownMarker = "shown\n";
 
 struct Start {
@@ -91,12 +90,6 @@ std::optional<Start> StartOnce(const std::vector<std::string>& command) {
                static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The starts of one program.
 class Starts {
  public:
@@ -115,45 +108,10 @@ class Starts {
   std::vector<double> megabytes_;
 };
 
-// Every slot of every version named, and all mesh names given: the most the viewer loads.
-std::string FullObjectIdFile() {
-  quindle::testing::ObjectIdFileContent content;
-  for (int version = 1; version <= quindle::kObjectIdVersionCount; ++version) {
-    auto& names = content.objectNames[version - 1];
-    for (int slot = 0; slot < quindle::kObjectSlotCount; ++slot) {
-      names.push_back("Object " + std::to_string(version) + "-" + std::to_string(slot));
-    }
-    if (version != quindle::kPackageVersion) {
-      content.objectValues[version - 1].assign(names.size(), 0x01020304u);
-    }
-  }
-  for (int mesh = 0; mesh < quindle::kMeshNameCount; ++mesh) {
-    content.meshNames.push_back("Mesh part " + std::to_string(mesh));
-  }
-  return quindle::testing::ObjectIdFileBytes(content);
-}
-
-int RoundsFrom(int argc, char** argv) {
-  constexpr std::string_view kRoundsOption = "--rounds=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument.starts_with(kRoundsOption)) {
-      return std::max(1, std::atoi(argv[i] + kRoundsOption.size()));
-    }
-  }
-  return kDefaultRounds;
-}
-
-bool Report(const char* title, double ratio, double bound) {
-  const bool within = ratio <= bound;
-  std::printf("%s: ratio %.3f (at most %.2f) %s\n", title, ratio, bound, within ? "ok" : "OVER");
-  return within;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = RoundsFrom(argc, argv);
+  const int rounds = quindle::bench::RoundsFrom(argc, argv);
   const fs::path benchFolder = quindle::ExecutableDirectory();
 
   TempDir data;
@@ -164,7 +122,7 @@ int main(int argc, char** argv) {
   const quindle::Bytes tableBytes = quindle::testing::FullTable().bytes();
   WriteFileBytes(table, tableBytes);
   const fs::path objectIds = data / quindle::kObjectIdFileName;
-  WriteFileBytes(objectIds, FullObjectIdFile());
+  WriteFileBytes(objectIds, quindle::testing::FullObjectIdFile());
 
   // Both programs see the same environment.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -205,9 +163,9 @@ int main(int argc, char** argv) {
   std::printf("%d starts each, medians:\n", rounds);
   bareStarts.Print("bare window, one caption");
   viewerStarts.Print("viewer window");
-  const bool timeWithin =
-      Report("window start time", viewerStarts.MedianTime() / bareStarts.MedianTime(), kTimeBound);
-  const bool memoryWithin = Report(
+  const bool timeWithin = quindle::bench::ReportRatio(
+      "window start time", viewerStarts.MedianTime() / bareStarts.MedianTime(), kTimeBound);
+  const bool memoryWithin = quindle::bench::ReportRatio(
       "window peak memory", viewerStarts.MedianMemory() / bareStarts.MedianMemory(), kMemoryBound);
   return timeWithin && memoryWithin ? 0 : 1;
 }

@@ -82,4 +82,20 @@ std::string ObjectIdFileBytes(const ObjectIdFileContent& content) {
       .bytes();
 }
 
+std::string FullObjectIdFile() {
+  ObjectIdFileContent content;
+  for (int version = 1; version <= kObjectIdVersionCount; ++version) {
+    auto& names = content.objectNames[version - 1];
+    for (int slot = 0; slot < kObjectSlotCount; ++slot) {
+      names.push_back("Object " + std::to_string(version) + "-" + std::to_string(slot));
+    }
+    if (VersionHasValues(version))
+      content.objectValues[version - 1].assign(names.size(), 0x01020304u);
+  }
+  for (int mesh = 0; mesh < kMeshNameCount; ++mesh) {
+    content.meshNames.push_back("Mesh part " + std::to_string(mesh));
+  }
+  return ObjectIdFileBytes(content);
+}
+
 }  // namespace quindle::testing

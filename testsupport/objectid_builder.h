@@ -72,4 +72,8 @@ struct ObjectIdFileContent {
 // for version 4 or for more names than a version has.
 std::string ObjectIdFileBytes(const ObjectIdFileContent& content);
 
+// A file with every slot of every version named and all mesh names given: the most that the
+// viewer loads at its start, for the benchmarks of its start-up.
+std::string FullObjectIdFile();
+
 }  // namespace quindle::testing
