@@ -14,7 +14,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for seeds in fuzz/seeds/*/; do targets+=("$(basename "$seeds")"); done
 fi
-scripts/setup.sh clang libclang-rt-14-dev
+scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 

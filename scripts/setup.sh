@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and packaging Quindle need, with the
 # programs that the scripts and tests call (git for the lists of sources, jq for the README's
-# example, lintian for the Debian package, NSIS for the Windows installer), and any more that
-# are named as arguments (scripts/tidy.sh adds clang-tidy).
+# example, clang and its sanitizers' runtime for the asan and fuzz builds, lintian for the Debian
+# package, NSIS for the Windows installer), and any more that are named as arguments
+# (scripts/tidy.sh adds clang-tidy).
 # As root it installs what is missing; otherwise it prints the one command to run.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth desktop-file-utils
   git clang-format jq
+  clang libclang-rt-14-dev
   go-md2man dpkg-dev file lintian
   mingw-w64 libz-mingw-w64-dev wine64 googletest nsis librsvg2-bin icoutils
   "$@"

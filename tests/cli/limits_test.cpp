@@ -15,6 +15,7 @@
 #include "cutscene/table_image.h"
 #include "tests/cli/cutseq_runner.h"
 #include "testsupport/files.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/sparse_file.h"
 #include "testsupport/table_builder.h"
 
@@ -31,11 +32,7 @@ using testing::WriteFileBytes;
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testing::kAddressSanitizer;
 
 // Why a run under an address-space limit cannot be made here, or nothing.
 const char* WhyNoLimit() {

@@ -25,6 +25,7 @@
 #include "tests/common/in_child.h"
 #endif
 #include "testsupport/files.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/sparse_file.h"
 #ifdef _WIN32
 #include "common/platform.h"
@@ -608,9 +609,9 @@ TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
 #ifdef _WIN32
   GTEST_SKIP() << "it measures resident memory through /proc";
 #else
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer fills and shadows every allocation";
-#else
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer fills and shadows every allocation";
+  }
   auto residentBytes = [] {
     std::ifstream statm("/proc/self/statm");
     std::uint64_t size = 0, resident = 0;
@@ -628,7 +629,6 @@ TEST(Bytes, ALargeZeroBufferTakesNoMemoryUntilWritten) {
   for (std::size_t offset = 1; offset < kDeclared - 1; offset += kDeclared / 64 + 7) {
     ASSERT_EQ(buffer[offset], 0) << offset;
   }
-#endif
 #endif
 }
 

@@ -17,6 +17,7 @@
 
 #include "testsupport/files.h"
 #include "testsupport/recording_file.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/table_builder.h"
 
 namespace quindle {
@@ -239,11 +240,7 @@ int UnpackWithLittleAddressSpace(const fs::path& path) {
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testing::kAddressSanitizer;
 
 TEST(UnpackPak, SizeTooLargeToAllocateIsAFailure) {
 #ifdef _WIN32
