@@ -135,6 +135,7 @@ OpenDialogView ReadOpenDialog(HWND dialog) {
     const auto count = ::SendMessageW(types, CB_GETCOUNT, 0, 0);
     for (LRESULT row = 0; row < count; ++row) {
       const auto length = ::SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
+      if (length == CB_ERR) break;  // the dialog is filling its choices again
       std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
       ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(text.data()));

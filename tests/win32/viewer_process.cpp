@@ -88,6 +88,9 @@ std::vector<std::wstring> ListRows(HWND list) {
   const auto count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
   for (LRESULT row = 0; row < count; ++row) {
     const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    // The program may be filling the list again while it is read: what is read then is cut short
+    // where the rows went, and a caller that waits for rows reads again.
+    if (length == LB_ERR) break;
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
                    reinterpret_cast<LPARAM>(text.data()));
