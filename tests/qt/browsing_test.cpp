@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "objectid/objectid.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
@@ -309,7 +310,7 @@ class BrowsingTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(BrowsingTest);
 
-QTEST_MAIN(quindle::testing::BrowsingTest)
+}  // namespace quindle::testing
 #include "browsing_test.moc"

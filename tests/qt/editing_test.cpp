@@ -20,6 +20,7 @@
 
 #include "common/little_endian.h"
 #include "qt/edit_form_dialog.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/table_builder.h"
@@ -70,12 +71,6 @@ QStringList MenuShownBy(const std::function<void()>& open, QPoint* at = nullptr,
   watch.start(10);
   open();
   return shown;
-}
-
-void Finish(const DialogScript& script) {
-  QVERIFY2(QTest::qWaitFor([&] { return script.done(); }),
-           "a dialog that the test expected did not show");
-  QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
 }
 
 }  // namespace
@@ -348,7 +343,7 @@ class EditingTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(EditingTest);
 
-QTEST_MAIN(quindle::testing::EditingTest)
+}  // namespace quindle::testing
 #include "editing_test.moc"

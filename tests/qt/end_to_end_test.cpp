@@ -34,6 +34,7 @@
 #include "cutscene/pak.h"
 #include "qt/edit_form_dialog.h"
 #include "settings/store/file_registry.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/table_builder.h"
@@ -43,8 +44,6 @@ namespace quindle::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 // The names that the dialog lists in its current folder, sorted.
 QStringList ListedNames(QFileDialog* dialog) {
@@ -103,8 +102,6 @@ QStringList FilterChoices(QFileDialog* dialog) {
 }
 
 // What "cutseq list FILE --json" prints for file.
-QJsonObject ListJson(const fs::path& file) { return CutseqListJson(CUTSEQ_PATH, file); }
-
 // What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
 // title bar to show its title whole.
 void CheckPlainBox(QMessageBox* box, const QString& title) {
@@ -519,7 +516,7 @@ class EndToEndTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(EndToEndTest);
 
-QTEST_MAIN(quindle::testing::EndToEndTest)
+}  // namespace quindle::testing
 #include "end_to_end_test.moc"

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "cutscene/pak.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/table_builder.h"
 
@@ -21,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kExportFilter = "Orvane5 Cutscenes|cutseq.bin";
-
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 }  // namespace
 
@@ -233,7 +232,7 @@ class ExportTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(ExportTest);
 
-QTEST_MAIN(quindle::testing::ExportTest)
+}  // namespace quindle::testing
 #include "export_test.moc"

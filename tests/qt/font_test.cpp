@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QTest>
 
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/window_fixture.h"
 
 namespace quindle::testing {
@@ -38,7 +39,7 @@ class FontTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(FontTest);
 
-QTEST_MAIN(quindle::testing::FontTest)
+}  // namespace quindle::testing
 #include "font_test.moc"

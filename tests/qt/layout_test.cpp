@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "qt/frame_box.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/table_builder.h"
 
@@ -364,7 +365,7 @@ class LayoutTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(LayoutTest);
 
-QTEST_MAIN(quindle::testing::LayoutTest)
+}  // namespace quindle::testing
 #include "layout_test.moc"

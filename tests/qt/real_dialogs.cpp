@@ -32,4 +32,10 @@ void PressOk(QMessageBox* box) {
   QTest::mouseClick(ok, Qt::LeftButton);
 }
 
+void Finish(const DialogScript& script) {
+  QVERIFY2(QTest::qWaitFor([&] { return script.done(); }),
+           "a dialog that the test expected did not show");
+  QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
+}
+
 }  // namespace quindle::testing

@@ -21,6 +21,12 @@ namespace quindle::testing {
 // Answers the modal dialogs of a test in order: each step waits for a dialog of its kind and
 // then acts on it. A dialog that no step expects is closed and reported, so that a test never
 // waits for ever.
+class DialogScript;
+
+// Waits until every step of script has been taken; fails the test where one was not, or where a
+// dialog came that no step expected.
+void Finish(const DialogScript& script);
+
 class DialogScript : public QObject {
  public:
   DialogScript() {

@@ -23,6 +23,7 @@
 #include "cutscene/table_kind.h"
 #include "fuzz/edit_rule.h"
 #include "qt/edit_form_dialog.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/real_dialogs.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/sparse_bytes.h"
@@ -203,8 +204,6 @@ Bytes FileBytes(const fs::path& file) {
 }
 
 // What "cutseq list FILE --json" prints for file.
-QJsonObject ListJson(const fs::path& file) { return CutseqListJson(CUTSEQ_PATH, file); }
-
 // Where the entries and records that "cutseq list --json" gives differ from the rule's reading of
 // bytes, as a line; empty where they agree.
 QString Disagreement(const QJsonObject& listed, const Bytes& bytes) {
@@ -245,12 +244,6 @@ QString Disagreement(const QJsonObject& listed, const Bytes& bytes) {
     if (!same) return QString("cut-scene %1 differs").arg(k + 1);
   }
   return {};
-}
-
-void Finish(const DialogScript& script) {
-  QVERIFY2(QTest::qWaitFor([&] { return script.done(); }),
-           "a dialog that the test expected did not show");
-  QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(", ")));
 }
 
 }  // namespace
@@ -412,7 +405,7 @@ class SharingTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(SharingTest);
 
-QTEST_MAIN(quindle::testing::SharingTest)
+}  // namespace quindle::testing
 #include "sharing_test.moc"

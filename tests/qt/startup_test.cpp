@@ -10,6 +10,7 @@
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
 #include "objectid/objectid.h"
+#include "tests/qt/qt_suites.h"
 #include "tests/qt/window_fixture.h"
 #include "testsupport/objectid_builder.h"
 #include "testsupport/table_builder.h"
@@ -24,8 +25,6 @@ constexpr const char* kOpenFilter =
     "Orvane4 CutScene Data|cutseq.pak|Orvane5 CutScene Data|cutseq.bin";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
 // The rows of the sample table: cut-scenes with records, the rest "Empty".
 QStringList SampleRows(int count) {
   QStringList rows;
@@ -420,7 +419,7 @@ class StartUpTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(StartUpTest);
 
-QTEST_MAIN(quindle::testing::StartUpTest)
+}  // namespace quindle::testing
 #include "startup_test.moc"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qt/dialogs.h"
+#include "tests/qt/qt_suites.h"
 #include "viewer/messages.h"
 
 namespace quindle::testing {
@@ -39,7 +40,7 @@ class TextsTest : public QObject {
   }
 };
 
-}  // namespace quindle::testing
+QUINDLE_QT_SUITE(TextsTest);
 
-QTEST_MAIN(quindle::testing::TextsTest)
+}  // namespace quindle::testing
 #include "texts_test.moc"

@@ -106,15 +106,17 @@ QByteArray AsByteArray(const Bytes& bytes) {
                     static_cast<qsizetype>(bytes.size()));
 }
 
-QJsonObject CutseqListJson(const QString& cutseq, const std::filesystem::path& file) {
+QJsonObject ListJson(const std::filesystem::path& file) {
   QProcess process;
-  process.start(cutseq, {"list", QString::fromStdString(file.string()), "--json"});
+  process.start(CUTSEQ_PATH, {"list", QString::fromStdString(file.string()), "--json"});
   if (!process.waitForFinished(30000) || process.exitCode() != 0) {
     qWarning() << "cutseq failed:" << process.readAllStandardError();
     return {};
   }
   return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 void ClickRow(QListWidget* list, int row) {
   QListWidgetItem* item = list->item(row);

@@ -120,9 +120,12 @@ QStringList FolderEntries(const std::filesystem::path& folder);
 QByteArray FileContent(const std::filesystem::path& file);
 QByteArray AsByteArray(const Bytes& bytes);
 
-// What "cutseq list FILE --json" prints for file, run from the program at cutseq; empty where it
-// fails, with its message as a warning.
-QJsonObject CutseqListJson(const QString& cutseq, const std::filesystem::path& file);
+// What "cutseq list FILE --json" prints for file, run from the built tool; empty where it fails,
+// with its message as a warning.
+QJsonObject ListJson(const std::filesystem::path& file);
+
+// A path as Qt's text.
+QString Q(const std::filesystem::path& path);
 
 // Selects a row as a user does, with a left click on it.
 void ClickRow(QListWidget* list, int row);
