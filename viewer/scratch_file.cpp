@@ -68,14 +68,14 @@ Result<ScratchFileClaim, ScratchFilesHeld> ClaimScratchFile(const fs::path& prog
   const fs::path folder = ScratchFilePath(programFolder).parent_path();
   for (int place = 1; place <= kScratchFileCount; ++place) {
     fs::path scratchFile = folder / ScratchFileName(place);
+    // Where no lock can be had (no temporary folder, a lock file that cannot be made), the
+    // window takes this place without one, as before the locks; never a place that is held.
     const fs::path lockFile = LockFileOf(scratchFile);
-    auto lock =
-        lockFile.empty()
-            ? Result<FileLock, IoFailure>(IoFailure{IoOperation::Open, IoError::NotFound, lockFile})
-            : FileLock::TryTake(lockFile);
+    if (lockFile.empty()) return ScratchFileClaim(std::move(scratchFile), std::nullopt);
+    auto lock = FileLock::TryTake(lockFile);
     if (lock) return ScratchFileClaim(std::move(scratchFile), std::move(lock).value());
     if (lock.error().code != IoError::InUse) {
-      return ScratchFileClaim(folder / kScratchFileName, std::nullopt);
+      return ScratchFileClaim(std::move(scratchFile), std::nullopt);
     }
   }
   return ScratchFilesHeld{folder / kScratchFileName};

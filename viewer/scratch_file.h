@@ -42,8 +42,8 @@ struct ScratchFilesHeld {
 // Claims the first scratch file in the folder that ScratchFilePath chooses that no other window
 // holds: "CutSeq.bin.tmp", where another window holds that "CutSeq.bin.2.tmp", and so on up to
 // kScratchFileCount, so that two windows that open two packages each keep their own. Where no
-// lock file can be made in the folder, the first file is claimed without a lock, so that writing
-// it then fails with its own reason, or works.
+// lock file can be made for the first file that no other window holds, that file is claimed
+// without a lock, so that writing it then fails with its own reason, or works.
 //
 // Two windows that start at the same moment may both take the same free file; the later write
 // then wins the name, and each window still reads the table that it wrote.

@@ -116,6 +116,45 @@ TEST(ClaimScratchFile, EachWindowTakesAFileThatNoOtherHolds) {
   EXPECT_TRUE(fs::is_empty(program.path()));
 }
 
+// Where the lock of a free scratch file cannot be made, the window takes that file without a
+// lock, never the one before it that another window holds.
+TEST(ClaimScratchFile, AFileWhoseLockCannotBeMadeIsTakenWithoutOneAndNoHeldFile) {
+#ifdef _WIN32
+  constexpr const char* kTemporaryVariable = "TMP";
+#else
+  constexpr const char* kTemporaryVariable = "TMPDIR";
+#endif
+  TempDir program;
+  TempDir temporary;
+  const ScopedVariable temporaryFolder(kTemporaryVariable, temporary.path().string().c_str());
+  const auto locks = [&] {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(temporary.path())) files.push_back(entry);
+    return files;
+  };
+  auto first = ClaimScratchFile(program.path());
+  ASSERT_TRUE(first);
+  const std::vector<fs::path> firstLock = locks();
+  ASSERT_EQ(firstLock.size(), 1u);
+  fs::path secondLock;
+  {
+    auto second = ClaimScratchFile(program.path());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->path(), program / "CutSeq.bin.2.tmp");
+    for (const fs::path& lock : locks()) {
+      if (lock != firstLock.front()) secondLock = lock;
+    }
+  }
+  ASSERT_FALSE(secondLock.empty());
+  // A folder where the second file's lock would be: no lock file can be made there.
+  fs::remove(secondLock);
+  fs::create_directory(secondLock);
+
+  auto next = ClaimScratchFile(program.path());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->path(), program / "CutSeq.bin.2.tmp");
+}
+
 // Where other windows hold every scratch file of the folder, the window says so, naming the
 // first, instead of writing over one of them.
 TEST(ClaimScratchFile, EveryFileHeldIsSaidAsSuch) {
