@@ -319,8 +319,7 @@ void QtWindow::ShowRows(Control list, const std::vector<std::string>& rows,
   }
   listWidget->verticalScrollBar()->setValue(scrolled);
   if (selected) {
-    listWidget->setCurrentRow(*selected, QItemSelectionModel::ClearAndSelect);
-    listWidget->scrollToItem(listWidget->item(*selected));
+    SelectRow(list, *selected);
   } else {
     listWidget->clearSelection();
   }

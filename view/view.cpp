@@ -23,6 +23,15 @@ std::string CutSceneRow(const CutSceneTable& table, int number) {
              : std::string(texts::kCutSceneRow) + NumberText(number);
 }
 
+std::vector<std::string> CutSceneRows(const CutSceneTable& table) {
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(table.recordCount));
+  for (int number = 1; number <= table.recordCount; ++number) {
+    rows.push_back(CutSceneRow(table, number));
+  }
+  return rows;
+}
+
 ActorView ViewActor(const CutSceneTable& table, int number, std::size_t index, GameVersion version,
                     const ObjectIdTables* names) {
   const ActorEntry& actor = table.record(number).actorEntries.at(index);

@@ -38,6 +38,8 @@ std::optional<std::string> ActorRow(std::int16_t objectSlot, GameVersion version
 
 // The row of cut-scene number (1..44) in the cut-scene list.
 std::string CutSceneRow(const CutSceneTable& table, int number);
+// The rows of every cut-scene of table, in order.
+std::vector<std::string> CutSceneRows(const CutSceneTable& table);
 
 // Actor entry index (from 0) of cut-scene number, named from names' column for version.
 ActorView ViewActor(const CutSceneTable& table, int number, std::size_t index, GameVersion version,

@@ -15,7 +15,6 @@ class ListSelection {
   // The program listed rowCount rows, with row selected (none: no row selected).
   void List(int rowCount, std::optional<int> selected = std::nullopt);
 
-  int rowCount() const { return rowCount_; }
   std::optional<int> selected() const { return selected_; }
 
   // The list's selection became row: the user selected it, by a click or by the list's own

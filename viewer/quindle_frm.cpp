@@ -74,12 +74,8 @@ LoadOutcome Quindle_Frm::Form_Load(const std::optional<std::filesystem::path>& g
   if (auto read = ReadCutSceneFileRecords(*table_); !read) {
     return Fail(StartUpFailureMessage(read.error()));
   }
-  std::vector<std::string> rows;
-  for (int number = 1; number <= table_->table.recordCount; ++number) {
-    rows.push_back(CutSceneRow(table_->table, number));
-  }
-  frontEnd_.SetRows(Control::CutSceneList, rows);
-  cutScenes_.List(static_cast<int>(rows.size()));
+  frontEnd_.SetRows(Control::CutSceneList, CutSceneRows(table_->table));
+  cutScenes_.List(table_->table.recordCount);
   frontEnd_.ShowWindow();
   if (editing_ != nullptr) {
     controller_ = std::make_unique<EditingController>(
@@ -118,7 +114,11 @@ void Quindle_Frm::CutSceneList_Click(std::optional<int> row) {
 }
 
 void Quindle_Frm::Actors_Click(std::optional<int> row) {
-  if (actors_.Select(row) && cutScenes_.selected()) ShowActor();
+  if (actors_.Select(row) && cutScenes_.selected()) {
+    ShowActor(ViewActor(ShownTable(), *cutScenes_.selected() + 1,
+                        static_cast<std::size_t>(*actors_.selected()), gameVersion_,
+                        objectNames_.get()));
+  }
   ShowEditState();
 }
 
@@ -148,9 +148,7 @@ void Quindle_Frm::ShowCutScene(int row, std::optional<std::size_t> actor, Showin
   const CutSceneTable& table = ShownTable();
   if (showing == Showing::Edited) {
     // An edit may change the cut-scene's own row: "Empty" or not.
-    std::vector<std::string> rows;
-    for (int each = 1; each <= table.recordCount; ++each) rows.push_back(CutSceneRow(table, each));
-    editing_->ShowRows(Control::CutSceneList, rows, row);
+    editing_->ShowRows(Control::CutSceneList, CutSceneRows(table), row);
     cutScenes_.List(table.recordCount, row);
   }
 
@@ -171,13 +169,10 @@ void Quindle_Frm::ShowCutScene(int row, std::optional<std::size_t> actor, Showin
     editing_->ShowRows(Control::Actors, actorRows, actorRow);
   }
   actors_.List(static_cast<int>(actorRows.size()), actorRow);
-  if (actorRow) ShowActor();
+  if (actor) ShowActor(view.actors[*actor]);
 }
 
-void Quindle_Frm::ShowActor() {
-  const ActorView actor =
-      ViewActor(ShownTable(), *cutScenes_.selected() + 1,
-                static_cast<std::size_t>(*actors_.selected()), gameVersion_, objectNames_.get());
+void Quindle_Frm::ShowActor(const ActorView& actor) {
   frontEnd_.SetCaption(Control::NumMeshes, actor.numMeshes);
   frontEnd_.SetCaption(Control::FrameOffset, actor.frameOffset);
 }

@@ -11,6 +11,7 @@
 #include "objectid/objectid.h"
 #include "settings/registry_api.h"
 #include "settings/settings_mod.h"
+#include "view/view.h"
 #include "viewer/edit_commands.h"
 #include "viewer/edit_session.h"
 #include "viewer/editing_controller.h"
@@ -117,8 +118,8 @@ class Quindle_Frm {
   // captions and its actors, and the captions of the actor at index actor where one is given
   // (none: no actor selected).
   void ShowCutScene(int row, std::optional<std::size_t> actor, Showing showing);
-  // Shows the captions of the selected actor.
-  void ShowActor();
+  // Shows the captions of the selected actor, as actor gives them.
+  void ShowActor(const ActorView& actor);
   // The title's mark of unsaved changes and which commands apply now.
   void ShowEditState();
 
