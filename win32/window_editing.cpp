@@ -30,7 +30,8 @@ void Win32Window::EnableCommand(EditCommand command, bool enabled) {
 }
 
 void Win32Window::RunCommand(EditCommand command) {
-  if (logic_ != nullptr && commandEnabled(command)) logic_->EditMenu_Click(command);
+  // The logic runs only a command that applies, and keeps the window's menus and keys in step.
+  if (logic_ != nullptr) logic_->EditMenu_Click(command);
 }
 
 bool Win32Window::TranslateCommandKeys(WindowMessage& message) {

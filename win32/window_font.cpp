@@ -12,6 +12,18 @@ namespace quindle {
 namespace {
 
 constexpr int kListRowPixels = 11;
+constexpr int kWindowFontPixels = 8;
+constexpr int kTextFontPixelsAt100 = 9;
+
+// Below 125 %, where smoothed strokes would read faint.
+bool DrawnUnsmoothed(int dotsPerInch) { return dotsPerInch < 120; }
+
+// The em of the window's font at dotsPerInch, in pixels.
+int WindowFontPixels(int dotsPerInch, FontRole role) {
+  if (DrawnUnsmoothed(dotsPerInch) && role == FontRole::Text) return kTextFontPixelsAt100;
+  // Rounded down, as every place of the layout is.
+  return kWindowFontPixels * dotsPerInch / kBaseDotsPerInch;
+}
 
 // The module whose resources hold the face: the program itself, or the test program that
 // links this library and its resource.
@@ -44,15 +56,6 @@ bool RegisterWindowFace() {
 }
 
 int ListRowPixels(int dotsPerInch) { return kListRowPixels * dotsPerInch / kBaseDotsPerInch; }
-
-// Below 125 %, where smoothed strokes would read faint.
-bool DrawnUnsmoothed(int dotsPerInch) { return dotsPerInch < 120; }
-
-int WindowFontPixels(int dotsPerInch, FontRole role) {
-  if (DrawnUnsmoothed(dotsPerInch) && role == FontRole::Text) return kTextFontPixelsAt100;
-  // Rounded down, as every place of the layout is.
-  return kWindowFontPixels * dotsPerInch / kBaseDotsPerInch;
-}
 
 FontHandle CreateWindowFont(int dotsPerInch, FontRole role) {
   RegisterWindowFace();

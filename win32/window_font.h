@@ -16,14 +16,9 @@
 namespace quindle {
 
 inline constexpr const wchar_t* kWindowFontFace = L"DejaVu Sans Condensed";
-inline constexpr int kWindowFontPixels = 8;
-inline constexpr int kTextFontPixelsAt100 = 9;
 
 // What a font is for: every caption and row, or the button's caption.
 enum class FontRole { Text, Button };
-
-// The em of the window's font at dotsPerInch (96 at 100 %), in pixels.
-int WindowFontPixels(int dotsPerInch, FontRole role);
 
 // Registers the face that the program's resources hold with this process, once; later calls do
 // nothing. False where the resource is missing or the system refused it: the font then resolves
@@ -34,8 +29,8 @@ bool RegisterWindowFace();
 // native dialog's lists have, for the font's line is shorter.
 int ListRowPixels(int dotsPerInch);
 
-// The window's font at dotsPerInch for role, of the em that WindowFontPixels gives. The caller
-// owns it (DeleteObject).
+// The window's font at dotsPerInch (96 at 100 %) for role, of the em above. The caller owns it
+// (DeleteObject).
 FontHandle CreateWindowFont(int dotsPerInch, FontRole role);
 
 }  // namespace quindle
