@@ -19,11 +19,6 @@
 namespace quindle::cli {
 namespace {
 
-// As grep ends: nothing found, something found, or the file could not be checked.
-constexpr int kExitNothingFound = kExitSuccess;
-constexpr int kExitFound = 1;
-constexpr int kExitCannotCheck = 2;
-
 Result<std::vector<std::string>, ToolFailure> FindProblems(const CheckOptions& options,
                                                            std::ostream& err) {
   auto names = options.objects.LoadIfGiven();
@@ -74,7 +69,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
   auto findings = FindProblems(options, err);
   if (!findings) {
     ReportFailure(err, findings.error());
-    return kExitCannotCheck;
+    return kExitCannotAnswer;
   }
   const std::string name = InputText(options.file);
   if (options.json) {
@@ -83,7 +78,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
     for (const std::string& finding : findings.value()) out << name << ": " << finding << '\n';
     if (findings.value().empty()) out << name << ": nothing to report\n";
   }
-  if (FinishOutput(out, err) != kExitSuccess) return kExitCannotCheck;
+  if (FinishOutput(out, err) != kExitSuccess) return kExitCannotAnswer;
   return findings.value().empty() ? kExitNothingFound : kExitFound;
 }
 
@@ -105,7 +100,7 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
   command->add_flag("--json", options->json,
                     "print one JSON object: the file and its findings, one text each");
   command->callback([options, &run] {
-    run.failureExitCode = kExitCannotCheck;
+    run.failureExitCode = kExitCannotAnswer;
     options->objects.RefuseSharedStandardInput(options->file);
     run.exitCode = RunCheck(*options, run.out, run.err);
   });

@@ -18,12 +18,6 @@
 namespace quindle::cli {
 namespace {
 
-// As diff and cmp end: the two are the same, they differ, or they could not be compared. The
-// tool's other commands end with 1 for a failure; here 1 says that the tables differ.
-constexpr int kExitSame = kExitSuccess;
-constexpr int kExitDiffer = 1;
-constexpr int kExitCannotCompare = kExitUsage;
-
 struct DiffOptions {
   explicit DiffOptions(CLI::App& command)
       : objects(command, "object-ID file that names the actors") {}
@@ -126,12 +120,12 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   auto names = options.objects.LoadIfGiven();
   if (!names) {
     ReportFailure(err, names.error());
-    return kExitCannotCompare;
+    return kExitCannotAnswer;
   }
   auto compared = CompareFiles(options, err);
   if (!compared) {
     ReportFailure(err, compared.error());
-    return kExitCannotCompare;
+    return kExitCannotAnswer;
   }
   const Comparison& comparison = compared.value();
 
@@ -151,8 +145,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
       out << DescribeTableDifference(difference, naming) << '\n';
     }
   }
-  if (FinishOutput(out, err) != kExitSuccess) return kExitCannotCompare;
-  return comparison.differences.empty() ? kExitSame : kExitDiffer;
+  if (FinishOutput(out, err) != kExitSuccess) return kExitCannotAnswer;
+  return comparison.differences.empty() ? kExitNothingFound : kExitFound;
 }
 
 }  // namespace
@@ -178,7 +172,7 @@ void AddDiffCommand(CLI::App& app, CommandRun& run) {
       ->required();
   command->add_flag("--json", options->json, "print one JSON object");
   command->callback([options, &run] {
-    run.failureExitCode = kExitCannotCompare;
+    run.failureExitCode = kExitCannotAnswer;
     if (IsStandardStream(options->a) && IsStandardStream(options->b)) {
       throw CLI::ValidationError("B",
                                  "standard input can be read only once, and A is read from it "

@@ -18,6 +18,12 @@ namespace quindle::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // a file cannot be read or written
 inline constexpr int kExitUsage = 2;    // the command line is wrong
+// The commands that answer a question (check: are there problems? diff: do the tables differ?)
+// end as grep and diff do: nothing found, something found, or the files could not be read. There
+// 1 says that something was found, not that something failed.
+inline constexpr int kExitNothingFound = kExitSuccess;
+inline constexpr int kExitFound = 1;
+inline constexpr int kExitCannotAnswer = kExitUsage;
 
 // An output that names the input being read: the tool never changes its inputs.
 struct OutputIsInput {

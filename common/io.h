@@ -116,6 +116,8 @@ struct IoFailure {
   IoError code;
   std::filesystem::path path;
   int systemError = 0;  // errno (GetLastError() on Windows), where the system gave one
+
+  bool operator==(const IoFailure&) const = default;
 };
 
 // "cannot open /x/cutseq.bin: no such file or folder" and the like.

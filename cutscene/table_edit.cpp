@@ -301,16 +301,6 @@ std::string DescribeEditFailure(const EditFailure& failure) {
   return std::visit(EditFailureText{}, failure);
 }
 
-bool EditPlan::operator==(const EditPlan& other) const {
-  const auto same = [](const std::optional<EditFailure>& a, const std::optional<EditFailure>& b) {
-    return a.has_value() == b.has_value() &&
-           (!a || DescribeEditFailure(*a) == DescribeEditFailure(*b));
-  };
-  return changes == other.changes && moves == other.moves && shared == other.shared &&
-         movingAlong == other.movingAlong && same(togetherRefusal, other.togetherRefusal) &&
-         same(ownCopyRefusal, other.ownCopyRefusal);
-}
-
 bool TableEditor::State::operator==(const State& other) const {
   const bool sameUncovered =
       uncovered == other.uncovered ||

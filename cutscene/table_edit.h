@@ -136,8 +136,7 @@ struct EditPlan {
     return std::nullopt;
   }
 
-  // Refusals compare by what they say.
-  bool operator==(const EditPlan& other) const;
+  bool operator==(const EditPlan& other) const = default;
 };
 
 // What an edit did.

@@ -136,16 +136,14 @@ std::optional<quindle::CutSceneRecord> Edited(const quindle::CutSceneRecord& rec
 void CheckSaves(const quindle::TableEditor& editor) {
   auto built = editor.Built();
   Check(built.has_value());
-  const bool tableReads = !quindle::edit_rule::Read(quindle::edit_rule::Content(built.value()),
-                                                    quindle::kPlainTableRecordCount)
-                               .failed;
+  const quindle::edit_rule::Content content(built.value());
+  const bool tableReads =
+      !quindle::edit_rule::Read(content, quindle::kPlainTableRecordCount).failed;
   Check(quindle::CheckTableReopens(built.value()).has_value() == tableReads);
   if (built.value().length > 4096) return;  // packing long tables only costs time
   auto package = quindle::PackBuiltTable(built.value());
   if (!package) return;
-  const bool packageReads = !quindle::edit_rule::Read(quindle::edit_rule::Content(built.value()),
-                                                      quindle::kPackageRecordCount)
-                                 .failed;
+  const bool packageReads = !quindle::edit_rule::Read(content, quindle::kPackageRecordCount).failed;
   Check(quindle::CheckPackageReopens(package.value()).has_value() == packageReads);
 }
 

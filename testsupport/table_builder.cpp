@@ -109,12 +109,7 @@ Bytes ActorEntryBytes(const ActorEntry& actor) {
 
 CutSceneRecord RecordOf(std::int16_t actorCount, std::int16_t frameCount, std::int32_t soundTrack,
                         std::vector<ActorEntry> actors) {
-  CutSceneRecord record;
-  record.actorCount = actorCount;
-  record.frameCount = frameCount;
-  record.values = {1, 2, 3, soundTrack, 5};
-  record.actorEntries = std::move(actors);
-  return record;
+  return RecordWithValues(actorCount, frameCount, {1, 2, 3, soundTrack, 5}, std::move(actors));
 }
 
 CutSceneRecord SampleRecord(int seed, std::int16_t actorCount) {
