@@ -36,4 +36,7 @@ if(QUINDLE_BUILD_TESTS)
                    installer-test ${CMAKE_BINARY_DIR}/wine-prefix-installer
                    ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:win32_installer_tests>
                    ${QUINDLE_INSTALLER})
+  # Its Wine prefix is ended with the others' by the tests' last one.
+  set_tests_properties(windows_installer_installs_and_uninstalls PROPERTIES
+                       FIXTURES_REQUIRED quindle_wine)
 endif()
