@@ -8,6 +8,7 @@
 
 #include "cutscene/table_image.h"
 #include "cutscene/table_kind.h"
+#include "tests/cutscene/table_reading.h"
 #include "testsupport/recording_file.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/table_fixtures.h"
@@ -27,19 +28,11 @@ struct Side {
   int recordCount;
 };
 
-CutSceneTable ReadTable(const RandomAccessFile& file, int recordCount) {
-  CutSceneTable table;
-  table.header = ReadTableHeader(file).value();
-  const auto read = ReadCutSceneRecords(file, recordCount, table);
-  if (!read) ADD_FAILURE() << DescribeTableFailure(read.error());
-  return table;
-}
-
 std::vector<TableDifference> Differences(const Side& a, const Side& b) {
   const MemoryFile fileA(a.bytes);
   const MemoryFile fileB(b.bytes);
-  const CutSceneTable tableA = ReadTable(fileA, a.recordCount);
-  const CutSceneTable tableB = ReadTable(fileB, b.recordCount);
+  const CutSceneTable tableA = TableReadFrom(fileA, a.recordCount);
+  const CutSceneTable tableB = TableReadFrom(fileB, b.recordCount);
   auto differences = CompareTables({fileA, tableA}, {fileB, tableB});
   if (!differences) {
     ADD_FAILURE() << DescribeIoFailure(differences.error());
@@ -357,14 +350,14 @@ TEST(CompareTables, AnyOneChangedByteIsFoundAndPlaced) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     const Bytes original = testing::RandomTable(seed);
     const MemoryFile originalFile(original);
-    const CutSceneTable originalTable = ReadTable(originalFile, 44);
+    const CutSceneTable originalTable = TableReadFrom(originalFile, 44);
     const std::vector<UncoveredRun> runs = UncoveredRuns(originalFile, originalTable).value();
     for (std::size_t position = 0; position < original.size(); ++position) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", byte " + std::to_string(position));
       Bytes bytes = original;
       bytes[position] ^= 0x01;  // never the sign of an offset: every read still succeeds
       const MemoryFile changedFile(std::move(bytes));
-      const CutSceneTable changedTable = ReadTable(changedFile, 44);
+      const CutSceneTable changedTable = TableReadFrom(changedFile, 44);
       const auto differences =
           CompareTables({originalFile, originalTable}, {changedFile, changedTable}).value();
       ASSERT_FALSE(differences.empty());
@@ -388,7 +381,7 @@ TEST(CompareTables, AnyOneChangedByteIsFoundAndPlaced) {
 
 TEST(CompareTables, AFailedReadOfEitherFileIsTheComparisonsFailure) {
   const Bytes bytes = Appended(Fixture(), {1, 2, 3});  // uncovered bytes that must be read
-  const CutSceneTable table = ReadTable(MemoryFile(bytes), 44);
+  const CutSceneTable table = TableReadFrom(MemoryFile(bytes), 44);
   const MemoryFile good(bytes);
   for (const bool failingA : {true, false}) {
     SCOPED_TRACE(failingA ? "a fails" : "b fails");

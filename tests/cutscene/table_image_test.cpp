@@ -23,10 +23,7 @@ using testing::TableBuilder;
 
 // Everything the tool's document holds of a file read as recordCount records.
 TableImage ImageOf(const RandomAccessFile& file, int recordCount) {
-  CutSceneTable table;
-  table.header = ReadTableHeader(file).value();
-  const auto read = ReadCutSceneRecords(file, recordCount, table);
-  if (!read) ADD_FAILURE() << DescribeTableFailure(read.error());
+  const CutSceneTable table = TableReadFrom(file, recordCount);
   TableImage image;
   image.header = table.header;
   for (std::size_t i = 0; i < table.entries.size(); ++i) {

@@ -101,7 +101,6 @@ QStringList FilterChoices(QFileDialog* dialog) {
   return texts;
 }
 
-// What "cutseq list FILE --json" prints for file.
 // What the tests check on a message box: modal, one OK button, no icon, and wide enough for a
 // title bar to show its title whole.
 void CheckPlainBox(QMessageBox* box, const QString& title) {
@@ -354,9 +353,7 @@ class EndToEndTest : public QObject {
     Finish(script);
     QVERIFY(QTest::qWaitForWindowExposed(&real.window));
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-      real.window.activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(&real.window));
-      QTest::keyClick(real.window.windowHandle(), key, modifiers);
+      PressKey(&real.window, key, modifiers);
     };
     auto* list = real.window.findChild<QListWidget*>("CutSceneList");
     press(Qt::Key_Down);
@@ -423,9 +420,7 @@ class EndToEndTest : public QObject {
     Finish(script);
     QVERIFY(QTest::qWaitForWindowExposed(&real.window));
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-      real.window.activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(&real.window));
-      QTest::keyClick(real.window.windowHandle(), key, modifiers);
+      PressKey(&real.window, key, modifiers);
     };
 
     // Cut-scene 3, its actor 2 (row 1): "Rain Barrel", slot 18.

@@ -253,9 +253,7 @@ class SharingTest : public QObject {
 
  private:
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    fixture_->window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(fixture_->window.get()));
-    QTest::keyClick(fixture_->window->windowHandle(), key, modifiers);
+    PressKey(fixture_->window.get(), key, modifiers);
   }
 
   // Types value into field index of the form that F2 opens, and takes it with Return.

@@ -118,6 +118,12 @@ QJsonObject ListJson(const std::filesystem::path& file) {
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
 void ClickRow(QListWidget* list, int row) {
   QListWidgetItem* item = list->item(row);
   QVERIFY(item != nullptr);

@@ -129,6 +129,8 @@ QString Q(const std::filesystem::path& path);
 
 // Selects a row as a user does, with a left click on it.
 void ClickRow(QListWidget* list, int row);
+// Gives window the keyboard, as the window manager does, and presses key in it.
+void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The one selected row of a list, or -1 where none is, -2 where several are.
 int SelectedRow(const QListWidget* list);
 

@@ -10,6 +10,7 @@
 
 #include "common/little_endian.h"
 #include "cutscene/pak.h"
+#include "tests/cutscene/table_reading.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/edit_forms.h"
 #include "viewer/scratch_file.h"
@@ -82,14 +83,6 @@ Bytes Patched(Bytes bytes, std::size_t offset, std::int32_t value, int size) {
 Bytes FileBytes(const fs::path& path) {
   const std::string content = ReadFileBytes(path);
   return Bytes(content.begin(), content.end());
-}
-
-CutSceneTable Read(const Bytes& bytes) {
-  const MemoryFile file(bytes);
-  CutSceneTable table;
-  table.header = ReadTableHeader(file).value();
-  EXPECT_TRUE(ReadCutSceneRecords(file, kPlainTableRecordCount, table).has_value());
-  return table;
 }
 
 TEST(Editing, BeforeAnyEditTheWindowShowsAndDoesWhatItDidWithoutEditing) {
@@ -410,7 +403,7 @@ TEST(Editing, BytesThatOtherCutScenesReadAreChangedTogetherOrGiveACopyOfItsOwnOr
   fixture.logic.EditMenu_Click(EditCommand::Save);
   const Bytes together = Patched(SampleTable(), 2, 258, 2);
   Bytes copy = Patched(together, 8 + 8 * 5, kTableEnd, 4);
-  CutSceneRecord own = Read(together).record(6);
+  CutSceneRecord own = TableReadFrom(together, kPlainTableRecordCount).record(6);
   own.frameCount = 7;
   const Bytes ownBytes = RecordBytes(own);
   copy.insert(copy.end(), ownBytes.begin(), ownBytes.end());
@@ -471,13 +464,18 @@ TEST(Editing, ClosingWithUnsavedChangesListsThemAndSavesDiscardsOrGoesBack) {
 
   fixture.frontEnd.AnswerClose(CloseAnswer::Save);
   EXPECT_TRUE(fixture.logic.Form_QueryUnload());
-  EXPECT_EQ(Read(FileBytes(fixture.opened)).record(1).actorEntries[1].objectSlot, 0);
+  EXPECT_EQ(TableReadFrom(FileBytes(fixture.opened), kPlainTableRecordCount)
+                .record(1)
+                .actorEntries[1]
+                .objectSlot,
+            0);
   EXPECT_TRUE(fixture.logic.Form_QueryUnload());  // saved: nothing to ask
 
   fixture.logic.EditMenu_Click(EditCommand::Undo);
   fixture.frontEnd.AnswerClose(CloseAnswer::Discard);
   EXPECT_TRUE(fixture.logic.Form_QueryUnload());
-  EXPECT_EQ(Read(FileBytes(fixture.opened)).record(1).frameCount, 130);
+  EXPECT_EQ(TableReadFrom(FileBytes(fixture.opened), kPlainTableRecordCount).record(1).frameCount,
+            130);
 }
 
 TEST(Editing, ALongListOfChangesIsCutShortAndCounted) {
@@ -522,7 +520,10 @@ TEST(Editing, AFailedSaveNamesTheFileAndKeepsTheEditsToBeSavedElsewhere) {
   fs::create_directory(elsewhere);
   fixture.frontEnd.AnswerSave(elsewhere / "cutseq.bin");
   fixture.logic.EditMenu_Click(EditCommand::SaveAs);
-  EXPECT_EQ(Read(FileBytes(elsewhere / "cutseq.bin")).record(1).frameCount, 1);
+  EXPECT_EQ(TableReadFrom(FileBytes(elsewhere / "cutseq.bin"), kPlainTableRecordCount)
+                .record(1)
+                .frameCount,
+            1);
   fixture.logic.EditMenu_Click(EditCommand::Undo);
   fs::remove_all(elsewhere);
   fixture.frontEnd.AnswerClose(CloseAnswer::Save);
@@ -583,7 +584,7 @@ TEST(Editing, SaveAsTakesThePackageOrTableThatTheNameSaysAndRefusesAPackageThatC
   fixture.frontEnd.AnswerSave(package);
   fixture.logic.EditMenu_Click(EditCommand::SaveAs);
   const Bytes table = UnpackPak(package).value();
-  EXPECT_EQ(Read(table).record(44).actorCount, 0);
+  EXPECT_EQ(TableReadFrom(table, kPlainTableRecordCount).record(44).actorCount, 0);
   EXPECT_EQ(fixture.title(), kTitle);
   EXPECT_EQ(FileBytes(fixture.opened), SampleTable());
 
@@ -592,7 +593,8 @@ TEST(Editing, SaveAsTakesThePackageOrTableThatTheNameSaysAndRefusesAPackageThatC
   fixture.frontEnd.AnswerForm({{"FrameCount", "5"}});
   fixture.logic.EditMenu_Click(EditCommand::EditCutScene);
   fixture.logic.EditMenu_Click(EditCommand::Save);
-  EXPECT_EQ(Read(UnpackPak(package).value()).record(1).frameCount, 5);
+  EXPECT_EQ(TableReadFrom(UnpackPak(package).value(), kPlainTableRecordCount).record(1).frameCount,
+            5);
   EXPECT_EQ(FileBytes(fixture.opened), SampleTable());
   fixture.frontEnd.CancelSave();
   fixture.logic.EditMenu_Click(EditCommand::SaveAs);
@@ -699,7 +701,7 @@ TEST(Editing, ANewTableGetsTheCutScenesGivenActorsAndEveryOtherOneEmptyInAPlaceO
   EXPECT_TRUE(fixture.frontEnd.sharingQuestions().empty());
   fixture.logic.EditMenu_Click(EditCommand::Save);
   const Bytes saved = FileBytes(fixture.opened);
-  const CutSceneTable table = Read(saved);
+  const CutSceneTable table = TableReadFrom(saved, kPlainTableRecordCount);
   std::vector<std::pair<std::size_t, std::size_t>> places;
   for (int number = 1; number <= 44; ++number) {
     const CutSceneRecord& record = table.record(number);

@@ -614,21 +614,10 @@ TEST_F(EditingWithTheSystemsDialogsTest, TheQuestionsAreAnsweredWithTheirButtons
   ASSERT_EQ(header.Finish(), "");
   Press(VK_DOWN);
 
-  const auto press = [](HWND dialog, const std::wstring& caption) {
-    for (HWND button = ::FindWindowExW(dialog, nullptr, L"Button", nullptr); button != nullptr;
-         button = ::FindWindowExW(dialog, button, L"Button", nullptr)) {
-      if (TextOf(button) == caption) {
-        ::PostMessageW(button, BM_CLICK, 0, 0);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no button " << TextFromWide(caption);
-    PressEscape(dialog);
-  };
   MessageBoxView sharing;
   DialogScript ownCopy({[&](HWND dialog) {
     sharing = ReadMessageBox(dialog);
-    press(dialog, L"&Own Copy");
+    PressButton(dialog, L"&Own Copy");
   }});
   Press(VK_INSERT);
   EXPECT_EQ(ownCopy.Finish(), "");
@@ -645,7 +634,7 @@ TEST_F(EditingWithTheSystemsDialogsTest, TheQuestionsAreAnsweredWithTheirButtons
   MessageBoxView closing;
   DialogScript goBack({[&](HWND dialog) {
     closing = ReadMessageBox(dialog);
-    press(dialog, L"&Go Back");
+    PressButton(dialog, L"&Go Back");
   }});
   ::PostMessageW(fixture.window->handle(), WM_CLOSE, 0, 0);
   fixture.Pump();
@@ -654,7 +643,7 @@ TEST_F(EditingWithTheSystemsDialogsTest, TheQuestionsAreAnsweredWithTheirButtons
             std::wstring::npos);
   ASSERT_NE(fixture.window->handle(), nullptr);
 
-  DialogScript discard({[&](HWND dialog) { press(dialog, L"&Discard"); }});
+  DialogScript discard({[&](HWND dialog) { PressButton(dialog, L"&Discard"); }});
   ::PostMessageW(fixture.window->handle(), WM_CLOSE, 0, 0);
   fixture.Pump();
   EXPECT_EQ(discard.Finish(), "");

@@ -241,13 +241,7 @@ TEST_F(ProgramTest, TheProgramEditsAndAsksBeforeClosing) {
   EXPECT_EQ(question.title, L"Quindle");
   EXPECT_EQ(question.text.substr(0, question.text.find(L'\n')),
             L"Save the changes to cutseq.pak before closing?");
-  HWND discard = nullptr;
-  for (HWND button = ::FindWindowExW(*asked, nullptr, L"Button", nullptr); button != nullptr;
-       button = ::FindWindowExW(*asked, button, L"Button", nullptr)) {
-    if (TextOf(button) == L"&Discard") discard = button;
-  }
-  ASSERT_NE(discard, nullptr);
-  ::PostMessageW(discard, BM_CLICK, 0, 0);
+  ASSERT_TRUE(PressButton(*asked, L"&Discard"));
   EXPECT_EQ(viewer->ExitStatus(), 0u);
   EXPECT_EQ(ReadFileBytes(package), std::string(packed.begin(), packed.end()));
 }
@@ -432,7 +426,7 @@ TEST_F(ProgramTest, TwoWindowsOpenTwoPackages) {
   std::string failure;
   HWND firstWindow = first->OpenTable(firstPackage, &failure);
   ASSERT_NE(firstWindow, nullptr) << failure;
-  const auto second = std::make_unique<ViewerProcess>(folder / "quindle.exe", folder.path());
+  const auto second = Start();
   ASSERT_TRUE(second->started());
   HWND secondWindow = second->OpenTable(secondPackage, &failure);
   ASSERT_NE(secondWindow, nullptr) << failure;

@@ -1,6 +1,10 @@
 #include "tests/win32/system_dialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
+
+#include "common/utf16_text.h"
 
 // The common dialogs' control identifiers; after <windows.h>, which it needs.
 #include <dlgs.h>
@@ -202,6 +206,19 @@ MessageBoxView ReadMessageBox(HWND box) {
 void PressEnter(HWND box) {
   HWND ok = ::GetDlgItem(box, IDOK);
   PostKey(ok != nullptr ? ok : box, VK_RETURN);
+}
+
+bool PressButton(HWND dialog, const std::wstring& caption) {
+  for (HWND button = ::FindWindowExW(dialog, nullptr, L"Button", nullptr); button != nullptr;
+       button = ::FindWindowExW(dialog, button, L"Button", nullptr)) {
+    if (TextOf(button) == caption) {
+      ::PostMessageW(button, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  ADD_FAILURE() << "no button " << TextFromWide(caption);
+  PressEscape(dialog);
+  return false;
 }
 
 DialogScript::DialogScript(std::vector<Step> steps, const wchar_t* windowClass,

@@ -57,6 +57,9 @@ struct MessageBoxView {
 MessageBoxView ReadMessageBox(HWND box);
 // Presses Enter in a message box, which presses its OK button.
 void PressEnter(HWND box);
+// Clicks the button of dialog whose caption is caption; where it has none, fails the test,
+// presses Escape and gives false.
+bool PressButton(HWND dialog, const std::wstring& caption);
 
 // A window's text, read through the system (WM_GETTEXT), also from another process.
 std::wstring TextOf(HWND window);

@@ -8,6 +8,7 @@
 #include "common/utf16_text.h"
 #include "objectid/objectid.h"
 #include "settings/settings_mod.h"
+#include "tests/win32/system_dialogs.h"
 #include "testsupport/table_builder.h"
 #include "testsupport/window_samples.h"
 
@@ -155,12 +156,7 @@ std::vector<std::string> Rows(HWND list) {
 int SelectedRow(HWND list) { return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0)); }
 
 void PressKey(WindowFixture& fixture, WPARAM key) {
-  HWND focus = ::GetFocus();
-  const UINT scanCode = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
-  const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16);
-  constexpr LPARAM kReleased = (LPARAM{1} << 30) | (LPARAM{1} << 31);
-  ::PostMessageW(focus, WM_KEYDOWN, key, down);
-  ::PostMessageW(focus, WM_KEYUP, key, down | kReleased);
+  PostKey(::GetFocus(), key);
   fixture.Pump();
 }
 
