@@ -5,6 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "common/text.h"
+#include "common/utf16_text.h"
+
 namespace quindle::cli {
 namespace {
 
@@ -40,27 +43,6 @@ char16_t UnitAt(std::span<const std::uint8_t> text, std::size_t index, Encoding 
   const std::uint8_t second = text[2 * index + 1];
   return encoding == Encoding::Utf16LittleEndian ? static_cast<char16_t>(first | second << 8)
                                                  : static_cast<char16_t>(first << 8 | second);
-}
-
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void AppendUtf8(Bytes& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<std::uint8_t>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<std::uint8_t>(0xC0 | cp >> 6));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<std::uint8_t>(0xE0 | cp >> 12));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<std::uint8_t>(0xF0 | cp >> 18));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  }
 }
 
 DocumentFailure NotUtf16(std::size_t unitIndex, const std::string& problem) {

@@ -22,9 +22,6 @@
 namespace quindle::cli {
 namespace {
 
-bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The first unit of wide that is half of a surrogate pair without its other half.
 std::optional<std::size_t> LoneSurrogate(std::wstring_view wide) {
   for (std::size_t i = 0; i < wide.size(); ++i) {

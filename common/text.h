@@ -23,6 +23,28 @@ std::optional<unsigned char> ByteOfCodePoint(char32_t cp);
 // UTF-8 form of a single-byte text. Every byte has a character, so this never fails.
 std::string Utf8FromText(std::string_view text);
 
+// Appends the UTF-8 form of codePoint to out, a std::string or Bytes.
+template <typename Out>
+void AppendUtf8(Out& out, char32_t codePoint) {
+  using Unit = typename Out::value_type;
+  const auto put = [&out](char32_t unit) { out.push_back(static_cast<Unit>(unit)); };
+  if (codePoint < 0x80) {
+    put(codePoint);
+  } else if (codePoint < 0x800) {
+    put(0xC0 | codePoint >> 6);
+    put(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    put(0xE0 | codePoint >> 12);
+    put(0x80 | (codePoint >> 6 & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
+  } else {
+    put(0xF0 | codePoint >> 18);
+    put(0x80 | (codePoint >> 12 & 0x3F));
+    put(0x80 | (codePoint >> 6 & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
+  }
+}
+
 // Single-byte text of a UTF-8 string; empty when the string is not valid UTF-8 or holds a
 // character that Windows-1252 cannot represent.
 std::optional<std::string> TextFromUtf8(std::string_view utf8);

@@ -10,6 +10,10 @@
 // tables, so that the result does not depend on the ANSI code page of the machine.
 namespace quindle {
 
+// The two halves of a surrogate pair, which stand for one character above U+FFFF.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // One UTF-16 unit per byte; every byte has a character, so this never fails. A zero byte
 // becomes a zero unit.
 std::u16string Utf16FromText(std::string_view text);
