@@ -100,9 +100,7 @@ bool BuildsPackage(const BuildOptions& options) {
 // shows a package's name.
 void WarnOfPackageNameInOtherCase(const BuildOptions& options, std::ostream& err) {
   if (options.kind != BuildKind::FromName || IsStandardStream(options.output)) return;
-  if (TableKindOf(options.output).isPackage) return;
-  const std::string extension = Utf8FromPath(options.output.extension());
-  if (LowerCaseText(extension) != ".pak") return;
+  if (!EndsInPackageEndingInOtherCase(options.output)) return;
   ReportWarning(err, PathText(options.output) +
                          " gets a plain table: only a name ending in \".pak\" in lower case gets "
                          "a package, as the viewer reads it; --package writes one");

@@ -28,4 +28,8 @@ struct TableKind {
 // package: game version 4, 30 records. Any other (".PAK" too) is a plain table: version 5, 44.
 TableKind TableKindOf(const std::filesystem::path& chosenFile);
 
+// Whether file's name ends in ".pak" in other letter case (".PAK", ".Pak"): a plain table by
+// that rule, which a file system that ignores letter case shows as a package's name.
+bool EndsInPackageEndingInOtherCase(const std::filesystem::path& file);
+
 }  // namespace quindle
